@@ -1,0 +1,97 @@
+// Draws one complete frame: the floor plane below the horizon and the ceiling plane above it, in
+// perspective. Each row gets a distance factor, a start point and a constant per-pixel step once;
+// the pixel loop is then one fetch, one shade, one store and two 16-bit additions.
+//
+// Every per-row quantity is a 16-bit two's-complement word. Only 16 bits of the start point and
+// steps matter to a fetch, so their products may be formed wider and reduced at the end; the
+// step quotients are the exception, formed from full 32-bit products before the division.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/scene_profile.h"
+#include "platform/platform.h"
+
+struct RowSetup {
+    int16_t depth = 0;  // after the ceiling adjustment: never 0
+    bool ceilingRow = false;
+    int16_t scale = 0;
+    int16_t stepU = 0;
+    int16_t stepV = 0;
+    uint16_t texU = 0;  // 8.8 fixed point, at column 0
+    uint16_t texV = 0;
+};
+
+inline HeadingPair headingPairOf(const Camera& camera, const SineTable& sine) {
+    return {sinAt(sine, camera.heading), sinAt(sine, camera.heading + 64)};
+}
+
+// The depth of a screen row and whether it shows the ceiling, before any rule is asked.
+inline RowSetup rowDepth(const Camera& camera, int row) {
+    RowSetup setup;
+    const auto depth = static_cast<int16_t>(camera.horizon + row);  // wraps past 32767
+    if (depth > 0) {
+        setup.depth = depth;
+    } else {
+        // The row at the horizon gets depth -1, so a scale rule never sees depth 0. The one
+        // depth this wraps is -32768, which reaches the rule as 32767.
+        setup.depth = static_cast<int16_t>(depth - 1);
+        setup.ceilingRow = true;
+    }
+    return setup;
+}
+
+// Steps and start point of a row from its scale. Floor rows are measured from the camera's own
+// place (-posY, -posX); ceiling rows from (0, -frame x 128), so the ceiling drifts half a texel
+// a frame and never follows the camera.
+inline void rowMapping(RowSetup& setup, const Camera& camera, HeadingPair heading) {
+    const uint16_t originX =
+        setup.ceilingRow ? static_cast<uint16_t>(camera.frame << 7) : camera.posX;
+    const uint16_t originY = setup.ceilingRow ? uint16_t{0} : camera.posY;
+    const int32_t scale = setup.scale;
+    // The quotients fit 16 bits (magnitude at most 23645); division truncates toward zero.
+    setup.stepU = static_cast<int16_t>(scale * heading.headingCos / 176);
+    setup.stepV = static_cast<int16_t>(scale * heading.headingSin / 176);
+    // Every term is below 2^23 in magnitude, so the 32-bit sums cannot overflow; only the low
+    // 16 bits are kept.
+    setup.texU =
+        static_cast<uint16_t>(scale * heading.headingSin - 160 * int32_t{setup.stepU} - originY);
+    setup.texV =
+        static_cast<uint16_t>(-(heading.headingCos * scale) - 160 * int32_t{setup.stepV} - originX);
+}
+
+template <SceneProfile P>
+RowSetup rowSetup(const Camera& camera, const SineTable& sine, HeadingPair heading, int row) {
+    RowSetup setup = rowDepth(camera, row);
+    setup.scale = P::rowScale(setup.depth, setup.ceilingRow, camera.frame, sine);
+    rowMapping(setup, camera, heading);
+    return setup;
+}
+
+// One row of pixels, written left to right. Writes exactly screenWidth bytes at `out`.
+template <SceneProfile P>
+inline void drawRow(const RowSetup& setup, const TextureBlock& block, uint8_t* out) {
+    const uint8_t* plane = setup.ceilingRow ? block.ceilingPlane() : block.floorPlane();
+    uint16_t texU = setup.texU;
+    uint16_t texV = setup.texV;
+    const auto stepU = static_cast<uint16_t>(setup.stepU);
+    const auto stepV = static_cast<uint16_t>(setup.stepV);
+    for (int column = 0; column < screenWidth; ++column) {
+        out[column] = P::shadeTexel(texelAt(plane, texU, texV), setup.depth);
+        texU = static_cast<uint16_t>(texU + stepU);
+        texV = static_cast<uint16_t>(texV + stepV);
+    }
+}
+
+// Writes all 64000 bytes of the frame buffer exactly once, in increasing offset order, and
+// returns the heading pair it drew with. Reads the camera and changes none of it.
+template <SceneProfile P>
+HeadingPair renderFrame(const Camera& camera, const SineTable& sine, const TextureBlock& block,
+                        uint8_t* frameBuffer) {
+    const HeadingPair heading = headingPairOf(camera, sine);
+    for (int row = 0; row < screenHeight; ++row) {
+        const RowSetup setup = rowSetup<P>(camera, sine, heading, row);
+        drawRow<P>(setup, block, frameBuffer + row * screenWidth);
+    }
+    return heading;
+}

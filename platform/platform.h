@@ -1,0 +1,45 @@
+// The programs' whole contact with the machine: video mode, palette, frame buffer, mouse,
+// keyboard and process exit. The engine sees nothing of any platform but this interface.
+//
+// Every platform implements it without heap allocation or exceptions. The engine calls these
+// once per pass at most (never per pixel), so one virtual call each is free.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int screenWidth = 320;
+inline constexpr int screenHeight = 200;
+inline constexpr int frameBufferSize = screenWidth * screenHeight;
+
+// Motion counted by the mouse driver since the previous reading.
+struct MouseMotion {
+    int16_t horizontal = 0;  // positive to the right
+    int16_t vertical = 0;    // positive toward the user
+};
+
+class Platform {
+public:
+    // 320 x 200 with 256 colours; every pixel cleared to palette index 0.
+    virtual void setGraphicsMode() = 0;
+    // The 80 x 25 text display back.
+    virtual void setTextMode() = 0;
+    // Components 0..63. The entry's colour changes for pixels already on the screen too.
+    virtual void setDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) = 0;
+    // 64000 bytes, row x 320 + column, one palette index each; valid after setGraphicsMode.
+    virtual uint8_t* frameBuffer() = 0;
+    // Shows the frame just drawn. A platform whose frame buffer is the screen does nothing here.
+    virtual void presentFrame() = 0;
+    // Motion since the previous call; the call resets both counts.
+    virtual MouseMotion readMouseMotion() = 0;
+    // Buttons held now: bit 0 left, bit 1 right, bit 2 middle.
+    virtual uint16_t readMouseButtons() = 0;
+    // The last byte the keyboard sent, in scan-code set 1 (Esc's press code is 1). Takes nothing
+    // out of any keyboard queue.
+    virtual uint8_t readScanCode() = 0;
+    // Ends the process with the status on a real platform and never returns there. A platform
+    // made for tests and tools returns instead, and the engine then hands the status back.
+    virtual void exitProgram(uint8_t status) = 0;
+
+protected:
+    ~Platform() = default;
+};

@@ -1,0 +1,51 @@
+// checkerfly: a noisy checkerboard floor and a ceiling of interfering sine waves, seen through a
+// blue ramp and shaded by row depth, so the floor fades to black near the viewer and the ceiling
+// brightens toward the top of the screen.
+#pragma once
+
+#include <cstdint>
+#include <numbers>
+
+#include "engine/scene_profile.h"
+
+struct CheckerflyScene {
+    // The product first, then the quotient: one sine period spans entries 0..254.
+    static double sineArgument(int index) { return index * std::numbers::pi / 127; }
+
+    // Pure blue of level x shr 2: four consecutive entries to each of the 64 levels.
+    static Rgb paletteEntry(uint8_t x, const SineTable&) {
+        return {0, 0, static_cast<uint8_t>(x >> 2)};
+    }
+
+    // 64 x 64-texel squares in two noisy brightness bands: 192..255 where bit 6 of x and y
+    // agree, 128..191 where they differ. One noise draw per texel.
+    static int32_t floorTexel(uint8_t x, uint8_t y, const SineTable&, NoiseSource& noise) {
+        return 255 - randomBelow(noise, 64) - ((x ^ y) & 64);
+    }
+
+    // Three signed samples, the middle one halved toward zero: 150..210 over the plane.
+    static int32_t ceilingTexel(uint8_t x, uint8_t y, const SineTable& sine, NoiseSource&) {
+        return (sinAt(sine, 2 * y) + sinAt(sine, 6 * x + 2 * y) / 2 + sinAt(sine, 2 * x)) / 10 +
+               180;
+    }
+
+    // Perspective of a flat plane. The depth is never 0; ceiling rows get a negative scale and
+    // so show the ceiling through the point reflection of the floor mapping.
+    static int16_t rowScale(int16_t depth, bool, uint16_t, const SineTable&) {
+        return static_cast<int16_t>(15000 / depth);
+    }
+
+    // Texel darkened by the floor depth, brightened by the ceiling height, limited to 0..255.
+    // Formed in 32 bits: texel - depth needs more than 16.
+    static uint8_t shadeTexel(uint8_t texel, int16_t depth) {
+        const int32_t shaded = texel - depth;
+        return static_cast<uint8_t>(shaded < 0 ? 0 : shaded > 255 ? 255 : shaded);
+    }
+
+    static constexpr uint16_t startHeading = 150;
+    static constexpr int16_t startHorizon = -50;
+    static constexpr int16_t startSpeed = -9;
+    static constexpr bool restoreTextMode = true;
+};
+
+static_assert(SceneProfile<CheckerflyScene>);

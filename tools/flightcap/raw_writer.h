@@ -1,0 +1,22 @@
+// --raw DIR: palette.bin (768 bytes, the 6-bit components as programmed, entry by entry),
+// frames.bin (64000 bytes a pass, in pass order) and texture.bin (the 65536-byte block).
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "tools/flightcap/frame_sink.h"
+#include "tools/flightcap/staged_file.h"
+
+class RawWriter final : public FrameSink {
+public:
+    explicit RawWriter(const std::filesystem::path& folder);
+    void begin(const ScriptedPlatform::Palette& palette, const TextureBlock& block) override;
+    void frame(uint32_t pass, const uint8_t* bytes) override;
+    void finish() override;
+
+private:
+    StagedFile palette_;
+    StagedFile frames_;
+    StagedFile texture_;
+};
