@@ -31,8 +31,8 @@ struct Rgb {
 
 template <typename P>
 concept SceneProfile = requires(int index, uint8_t x, uint8_t y, const SineTable& sine,
-                                NoiseSource& noise, int16_t depth, bool ceilingRow,
-                                uint16_t frame, uint8_t texel) {
+                                NoiseSource& noise, int16_t depth, bool ceilingRow, uint16_t frame,
+                                uint8_t texel) {
     { P::sineArgument(index) } -> std::same_as<double>;
     { P::paletteEntry(x, sine) } -> std::same_as<Rgb>;
     { P::floorTexel(x, y, sine, noise) } -> std::same_as<int32_t>;

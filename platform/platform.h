@@ -18,7 +18,7 @@ struct MouseMotion {
 };
 
 class Platform {
-public:
+  public:
     // 320 x 200 with 256 colours; every pixel cleared to palette index 0.
     virtual void setGraphicsMode() = 0;
     // The 80 x 25 text display back.
@@ -40,6 +40,6 @@ public:
     // made for tests and tools returns instead, and the engine then hands the status back.
     virtual void exitProgram(uint8_t status) = 0;
 
-protected:
+  protected:
     ~Platform() = default;
 };

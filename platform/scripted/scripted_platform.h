@@ -43,12 +43,12 @@ enum class CallKind : uint8_t {
 
 struct Call {
     CallKind kind;
-    uint8_t index = 0;  // setDacEntry's index, exitProgram's status
-    DacEntry colour = {};   // setDacEntry's components
+    uint8_t index = 0;     // setDacEntry's index, exitProgram's status
+    DacEntry colour = {};  // setDacEntry's components
 };
 
 class ScriptedPlatform final : public Platform {
-public:
+  public:
     using Palette = std::array<DacEntry, 256>;
     using FrameObserver = std::function<void(uint32_t pass, const uint8_t* frame)>;
     using InputSource = std::function<InputStep(uint32_t pass)>;
@@ -80,7 +80,7 @@ public:
     bool exited() const { return exitStatus_ >= 0; }
     int exitStatus() const { return exitStatus_; }
 
-private:
+  private:
     InputStep currentStep() const;
     void log(CallKind kind, uint8_t index = 0, DacEntry colour = {});
 

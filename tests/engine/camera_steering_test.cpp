@@ -34,7 +34,11 @@ TEST(SteerCamera, MovesAlongTheHeadingItWasDrawnWith) {
     };
     const Case cases[] = {
         {"checkerfly first pass", -9, {-68, -106}, static_cast<uint16_t>(-119), 76},
-        {"mazewalk first pass", -5, {104, -74}, static_cast<uint16_t>(-46), static_cast<uint16_t>(-65)},
+        {"mazewalk first pass",
+         -5,
+         {104, -74},
+         static_cast<uint16_t>(-46),
+         static_cast<uint16_t>(-65)},
         {"truncation toward zero", -9, {127, 0}, 0, static_cast<uint16_t>(-142)},
         {"heading 0 moves posX only", -9, {0, 127}, 142, 0},
         {"low 16 bits of a large quotient", -32768, {127, 0}, 0, 4096},

@@ -74,12 +74,10 @@ TEST(RowDepth, HorizonPlacesFloorAndCeilingRows) {
         bool ceilingRow;
     };
     const Case cases[] = {
-        {-50, 50, -1, true},        {-50, 51, 1, false},
-        {1, 0, 1, false},           {32568, 199, 32767, false},
-        {-199, 199, -1, true},      {-200, 199, -2, true},
+        {-50, 50, -1, true},        {-50, 51, 1, false},       {1, 0, 1, false},
+        {32568, 199, 32767, false}, {-199, 199, -1, true},     {-200, 199, -2, true},
         {32569, 199, 32767, true},  // wraps to -32768, adjusted to 32767 on a ceiling row
-        {32570, 199, -32768, true},
-        {32767, 0, 32767, false},   {32767, 1, 32767, true},
+        {32570, 199, -32768, true}, {32767, 0, 32767, false},  {32767, 1, 32767, true},
         {-32768, 0, 32767, true},   {-32767, 0, -32768, true},
     };
     for (const Case& c : cases) {
@@ -187,8 +185,8 @@ TEST(RenderFrame, HeadingUsesOnlyItsLowByteAndCeilingIgnoresPosition) {
     moved.frame = 256;
     const std::vector<uint8_t> movedFrame = draw(moved);
     EXPECT_TRUE(std::equal(reference.begin(), reference.begin() + 51 * 320, movedFrame.begin()));
-    EXPECT_FALSE(std::equal(reference.begin() + 51 * 320, reference.end(),
-                            movedFrame.begin() + 51 * 320));
+    EXPECT_FALSE(
+        std::equal(reference.begin() + 51 * 320, reference.end(), movedFrame.begin() + 51 * 320));
 }
 
 TEST(RenderFrame, WritesEveryByteWhateverTheBufferHeld) {
@@ -214,15 +212,12 @@ TEST(RowMapping, SmallScalesAndAxisHeadingsGiveZeroSteps) {
         int stepV;
     };
     const Case cases[] = {
-        {0, 127, 1000, 721, 0},     // heading 0
-        {-127, 0, 1000, 0, -721},   // heading 192
-        {127, -3, 58, 0, 41},       // heading 64: the cross step is 0 up to |scale| 58
-        {127, -3, 59, -1, 42},
-        {-3, -127, -58, 41, 0},     // heading 128
-        {127, 127, 1, 0, 0},        // |scale| 1 and 0 never step
-        {-127, -127, -1, 0, 0},
-        {127, -127, 0, 0, 0},
-        {127, 127, -32768, -23645, -23645},
+        {0, 127, 1000, 721, 0},    // heading 0
+        {-127, 0, 1000, 0, -721},  // heading 192
+        {127, -3, 58, 0, 41},      // heading 64: the cross step is 0 up to |scale| 58
+        {127, -3, 59, -1, 42},    {-3, -127, -58, 41, 0},  // heading 128
+        {127, 127, 1, 0, 0},                               // |scale| 1 and 0 never step
+        {-127, -127, -1, 0, 0},   {127, -127, 0, 0, 0},   {127, 127, -32768, -23645, -23645},
     };
     for (const Case& c : cases) {
         RowSetup setup;

@@ -78,8 +78,8 @@ TEST(RunScene, EscHeldFromTheStartDrawsOneFrameSteersOnceAndEnds) {
 TEST(RunScene, OnlyAnEscPressCodeAtTheSampleEndsTheLoop) {
     // A tap released before the sample (129), other keys, their releases and buttons go on.
     const std::vector<InputStep> steps = {
-        {0, 0, 0, 0x81}, {0, 0, 0, 0x1C}, {0, 0, 0, 0x9C}, {0, 0, 0, 2}, {0, 0, 0, 0xFF},
-        {0, 0, 0, 0x01},
+        {0, 0, 0, 0x81}, {0, 0, 0, 0x1C}, {0, 0, 0, 0x9C},
+        {0, 0, 0, 2},    {0, 0, 0, 0xFF}, {0, 0, 0, 0x01},
     };
     const SceneRun withKeys = runWith<CheckerflyScene>(steps);
     EXPECT_EQ(withKeys.frames.size(), 6u);
@@ -158,8 +158,9 @@ TEST(RunScene, FrameCounterWrapsAfter65536PassesAndTheLoopGoesOn) {
     SceneState state;
     std::vector<uint8_t> firstCeiling;
     bool wrappedCeilingMatches = false;
-    ScriptedPlatform platform(
-        [](uint32_t pass) { return InputStep{0, 0, 0, pass + 1 == passes ? uint8_t{1} : uint8_t{0}}; });
+    ScriptedPlatform platform([](uint32_t pass) {
+        return InputStep{0, 0, 0, pass + 1 == passes ? uint8_t{1} : uint8_t{0}};
+    });
     platform.onFrame([&](uint32_t pass, const uint8_t* frame) {
         // With heading and horizon unchanged, the ceiling rows repeat whenever frame does.
         if (pass == 0) {

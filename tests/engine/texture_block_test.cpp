@@ -27,11 +27,11 @@ TEST(TexelAt, MasksCoordinatesIntoThePlane) {
         uint32_t offset;
     };
     const Case cases[] = {
-        {0xFFFF, 0xFFFF, 32767},        // row 127, column 255: the plane's last texel
-        {0x0000, 0x8000, 0},            // bit 15 of texV is ignored: row 0
-        {0x0000, 0x7FFF, 127 * 256},    // row 127
-        {0x00FF, 0x0000, 0},            // the fraction of texU is ignored: column 0
-        {0x0100, 0x0000, 1},            // column 1
+        {0xFFFF, 0xFFFF, 32767},      // row 127, column 255: the plane's last texel
+        {0x0000, 0x8000, 0},          // bit 15 of texV is ignored: row 0
+        {0x0000, 0x7FFF, 127 * 256},  // row 127
+        {0x00FF, 0x0000, 0},          // the fraction of texU is ignored: column 0
+        {0x0100, 0x0000, 1},          // column 1
         {0x12AB, 0x34CD, 0x3400 + 0x12},
     };
     for (const Case& c : cases) {
@@ -85,8 +85,8 @@ TEST(FillTextureBlock, ColumnMajorFloorBeforeCeilingLowEightBits) {
     OrderProbe::calls = 0;
     fillTextureBlock<OrderProbe>(*block, sine, noise, platform);
     EXPECT_EQ(OrderProbe::calls, 2 * 32768);
-    EXPECT_EQ(block->floorPlane()[0], 255);             // -1 stored as its low byte
-    EXPECT_EQ(block->floorPlane()[5 * 256 + 3], 3);     // 256 + 3
+    EXPECT_EQ(block->floorPlane()[0], 255);              // -1 stored as its low byte
+    EXPECT_EQ(block->floorPlane()[5 * 256 + 3], 3);      // 256 + 3
     EXPECT_EQ(block->ceilingPlane()[9 * 256 + 200], 9);  // 9 - 512
 
     // Entry x is programmed before the first texel of column x, and every entry in the end.

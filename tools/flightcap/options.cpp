@@ -5,7 +5,8 @@
 #include "tools/flightcap/flight.h"
 #include "tools/flightcap/usage_error.h"
 
-const char* const helpText = R"(usage: flightcap SCENE (--frames N | --input SCRIPT) [--raw DIR] [--hash]
+const char* const helpText =
+    R"(usage: flightcap SCENE (--frames N | --input SCRIPT) [--raw DIR] [--hash]
 
 Runs one program's scene headless, exactly as the program runs it, and writes what it showed.
 SCENE is checkerfly, plasmafly or mazewalk.
@@ -87,7 +88,8 @@ Options parseOptions(const std::vector<std::string>& arguments) {
         }
     }
     if (options.scene.empty()) {
-        throw UsageError("no scene given: checkerfly, plasmafly or mazewalk (see flightcap --help)");
+        throw UsageError(
+            "no scene given: checkerfly, plasmafly or mazewalk (see flightcap --help)");
     }
     if (findScene(options.scene) == nullptr) {
         throw UsageError("unknown scene '" + options.scene +

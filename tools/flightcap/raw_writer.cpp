@@ -32,7 +32,9 @@ void RawWriter::begin(const ScriptedPlatform::Palette& palette, const TextureBlo
     texture_.write(block.bytes, sizeof block.bytes);
 }
 
-void RawWriter::frame(uint32_t, const uint8_t* bytes) { frames_.write(bytes, frameBufferSize); }
+void RawWriter::frame(uint32_t, const uint8_t* bytes) {
+    frames_.write(bytes, frameBufferSize);
+}
 
 void RawWriter::finish() {
     palette_.commit();
