@@ -21,13 +21,7 @@
 #include "engine/noise_source.h"
 #include "engine/sine_table.h"
 #include "engine/texture_block.h"
-
-struct Rgb {
-    uint8_t red = 0;
-    uint8_t green = 0;
-    uint8_t blue = 0;
-    friend bool operator==(const Rgb&, const Rgb&) = default;
-};
+#include "platform/platform.h"
 
 template <typename P>
 concept SceneProfile = requires(int index, uint8_t x, uint8_t y, const SineTable& sine,

@@ -17,6 +17,14 @@ struct MouseMotion {
     int16_t vertical = 0;    // positive toward the user
 };
 
+// One palette entry: red, green and blue, each 0..63 as the DAC takes them.
+struct Rgb {
+    uint8_t red = 0;
+    uint8_t green = 0;
+    uint8_t blue = 0;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
 class Platform {
   public:
     // 320 x 200 with 256 colours; every pixel cleared to palette index 0.

@@ -100,7 +100,7 @@ TEST(FillTextureBlock, ColumnMajorFloorBeforeCeilingLowEightBits) {
     for (int x = 0; x < 256; ++x) {
         const Rgb expected = OrderProbe::paletteEntry(static_cast<uint8_t>(x), sine);
         EXPECT_EQ(platform.palette()[static_cast<size_t>(x)],
-                  (DacEntry{expected.red, expected.green, expected.blue}))
+                  (Rgb{expected.red, expected.green, expected.blue}))
             << x;
     }
 }

@@ -48,7 +48,7 @@ TEST(Plasmafly, ScreenShowsOnlyEntries73To104AndGreyWhileGenerating) {
     // During generation the cleared screen shows entry 0, programmed first: mid grey.
     const GeneratedScene<PlasmaflyScene> scene;
     EXPECT_EQ(scene.platform.calls().front().index, 0);
-    EXPECT_EQ(scene.platform.calls().front().colour, (DacEntry{31, 31, 31}));
+    EXPECT_EQ(scene.platform.calls().front().colour, (Rgb{31, 31, 31}));
 
     SceneState state;
     ScriptedPlatform platform({{40, -30, 1, 0}, {-7, 300, 2, 0}, {0, 0, 0, 1}});

@@ -19,16 +19,18 @@ struct GeneratedScene {
         fillTextureBlock<P>(*block, sine, noise, platform);
     }
 
-    uint8_t floorTexel(int row, int column) const { return block->floorPlane()[row * 256 + column]; }
+    uint8_t floorTexel(int row, int column) const {
+        return block->floorPlane()[row * 256 + column];
+    }
     uint8_t ceilingTexel(int row, int column) const {
         return block->ceilingPlane()[row * 256 + column];
     }
-    DacEntry paletteEntry(int index) const { return platform.palette()[static_cast<size_t>(index)]; }
+    Rgb paletteEntry(int index) const { return platform.palette()[static_cast<size_t>(index)]; }
 };
 
 struct PaletteCase {
     int index;
-    DacEntry colour;
+    Rgb colour;
 };
 
 struct ShadeCase {
@@ -40,7 +42,7 @@ struct ShadeCase {
 template <typename P>
 void expectPalette(const GeneratedScene<P>& scene, std::initializer_list<PaletteCase> cases) {
     for (const PaletteCase& c : cases) {
-        const DacEntry entry = scene.paletteEntry(c.index);
+        const Rgb entry = scene.paletteEntry(c.index);
         EXPECT_EQ(entry, c.colour) << "entry " << c.index << ": " << int{entry.red} << ", "
                                    << int{entry.green} << ", " << int{entry.blue};
     }

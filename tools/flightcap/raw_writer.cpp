@@ -25,7 +25,7 @@ RawWriter::RawWriter(const std::filesystem::path& folder)
       texture_(folder / "texture.bin") {}
 
 void RawWriter::begin(const ScriptedPlatform::Palette& palette, const TextureBlock& block) {
-    for (const DacEntry& entry : palette) {
+    for (const Rgb& entry : palette) {
         const uint8_t rgb[3] = {entry.red, entry.green, entry.blue};
         palette_.write(rgb, sizeof rgb);
     }
