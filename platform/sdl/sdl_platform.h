@@ -1,0 +1,52 @@
+// The desktop platform: one SDL window showing the 320 x 200 screen at 4:3, the mouse captured
+// in relative mode, and the keyboard reduced to the byte its controller's data port would hold.
+//
+// SDL's event queue is drained whenever the engine reads the mouse or the keyboard, so the
+// engine's loop stays as it is: nothing here waits but the presenting, which keeps step with the
+// display's refresh (vsync) unless the user sets SDL_RENDER_VSYNC=0.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+
+#include "platform/platform.h"
+#include "platform/sdl/keyboard_port.h"
+
+class SdlPlatform final : public Platform {
+  public:
+    // The program's name titles its window and starts its error messages.
+    explicit SdlPlatform(const char* programName) : programName_(programName) {}
+
+    void setGraphicsMode() override;
+    void setTextMode() override;
+    void setDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) override;
+    uint8_t* frameBuffer() override { return frame_.data(); }
+    void presentFrame() override;
+    MouseMotion readMouseMotion() override;
+    uint16_t readMouseButtons() override;
+    uint8_t readScanCode() override;
+    [[noreturn]] void exitProgram(uint8_t status) override;
+
+  private:
+    void showFrame();
+    void pumpEvents();
+    void handle(const SDL_Event& event);
+    void capturePointer();
+    void releasePointer();
+    void toggleFullscreen();
+    [[noreturn]] void fail(const char* what);
+
+    const char* programName_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    std::array<uint32_t, 256> windowPalette_ = {};  // each entry as a pixel of the texture
+    std::array<uint8_t, frameBufferSize> frame_ = {};
+    KeyboardPort keyboard_;
+    bool closeRequested_ = false;
+    bool pointerCaptured_ = false;
+    // Buttons held when a click gave the pointer back; they count only once released.
+    uint32_t buttonsHeldAtCapture_ = 0;
+};
