@@ -14,12 +14,18 @@ constexpr int defaultWindowHeight = 720;  // 3.6 down: the 4:3 shape of a VGA mo
 
 // Without a display SDL would fall back to an offscreen driver and run unseen. Naming the real
 // desktop drivers makes it fail instead; a user's own SDL_VIDEODRIVER still takes precedence.
-constexpr const char* desktopVideoDrivers = "x11,wayland";
+// Wayland is offered only where a compositor has announced itself: without one, the Wayland
+// library writes its own complaint to standard error before SDL could report anything.
+const char* desktopVideoDrivers() {
+    const bool compositorAnnounced =
+        std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("WAYLAND_SOCKET") != nullptr;
+    return compositorAnnounced ? "x11,wayland" : "x11";
+}
 
 }  // namespace
 
 void SdlPlatform::setGraphicsMode() {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, desktopVideoDrivers);
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, desktopVideoDrivers());
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         fail("cannot reach a display (X11 or Wayland)");
     }

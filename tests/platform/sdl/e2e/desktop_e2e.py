@@ -1,0 +1,272 @@
+#!/usr/bin/env python3
+"""End-to-end tests of a desktop program in a real X server (Xvfb).
+
+  desktop_e2e.py flight PROGRAM FLIGHTCAP SCENE
+      Flies the program with relative mouse moves, button presses, an Esc tap, window resizes,
+      and ends it by holding Esc. Every window screenshot must equal, pixel for pixel, a frame
+      that the flight recorder renders for the same inputs; the border must be black; the
+      program must end with status 0 and write nothing.
+  desktop_e2e.py close PROGRAM FLIGHTCAP SCENE CLOSE_REQUEST
+      Ends the program with SIGTERM, SIGINT and a window manager's close request in turn:
+      each time status 0 and nothing written.
+  desktop_e2e.py no-display PROGRAM
+      Without a display the program must fail: one line on standard error, non-zero status.
+"""
+
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+from recorded_flight import FlightTracker, Recorder
+from window_picture import PictureMismatch, read_xwd, screen_of
+from x_session import TestFailure, XSession
+
+# Under vsync the window presents at the display's refresh; Xvfb's is about 60 Hz. A program
+# presenting far faster is not in step with any display.
+PACED_RATE_LIMIT = 150.0
+# The X server's screen, where the program's window opens centred.
+SCREEN_WIDTH = 1280
+SCREEN_HEIGHT = 1024
+VERBOSE = bool(os.environ.get("E2E_VERBOSE"))
+
+
+class RunningProgram:
+    """The real program in the X session, its output kept in files."""
+
+    def __init__(self, session, program):
+        self.session = session
+        self.folder = tempfile.TemporaryDirectory()
+        self.stdout = open(os.path.join(self.folder.name, "stdout"), "w+b")
+        self.stderr = open(os.path.join(self.folder.name, "stderr"), "w+b")
+        self.started = time.monotonic()
+        # SIGINT at its default, as in a terminal, whatever this test inherited.
+        self.process = subprocess.Popen(
+            [program], env=session.environment(), stdin=subprocess.DEVNULL,
+            stdout=self.stdout, stderr=self.stderr,
+            preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
+        self.window = session.window_of(self.process.pid)
+
+    def alive(self):
+        return self.process.poll() is None
+
+    def stop(self):
+        if self.alive():
+            self.process.kill()
+            self.process.wait()
+
+    def expect_clean_end(self, timeout, why):
+        try:
+            status = self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise TestFailure(f"{why}: the program did not end within {timeout} s")
+        if status != 0:
+            raise TestFailure(f"{why}: exit status {status}, expected 0{self.output_note()}")
+        if self.written():
+            raise TestFailure(f"{why}: the program wrote output{self.output_note()}")
+
+    def written(self):
+        return any(os.path.getsize(f.name) for f in (self.stdout, self.stderr))
+
+    def output_note(self):
+        text = b""
+        for f in (self.stdout, self.stderr):
+            f.seek(0)
+            text += f.read()
+        return f" (output: {text.decode(errors='replace').strip()!r})" if text else ""
+
+
+class Observer:
+    """Takes screenshots and matches them against the recorded flight."""
+
+    def __init__(self, program, tracker):
+        self.program = program
+        self.tracker = tracker
+        self.last_capture = program.started
+
+    def screenshot(self):
+        try:
+            return read_xwd(self.program.session.window_image(self.program.window))
+        except TestFailure:
+            if not self.program.alive():
+                raise TestFailure(f"the program ended early{self.program.output_note()}")
+            raise
+
+    def settle(self, what, new_input=None, sent=None, patience=1.0, unmatched_ok=False,
+               first=None):
+        """Screenshots until one matches; returns the window picture.
+
+        `first` is a screenshot already taken, as (time taken, picture). A screenshot that shows
+        the input not taken yet, or a window redrawn after a resize that has not presented since,
+        is taken again; `unmatched_ok` allows the same for a window that shows no frame yet.
+        """
+        deadline = time.monotonic() + patience
+        while True:
+            if not self.program.alive():
+                raise TestFailure(f"{what}: the program ended{self.program.output_note()}")
+            if first is None:
+                taken = time.monotonic()
+                picture = None
+            else:
+                (taken, picture), first = first, None
+            try:
+                if picture is None:
+                    picture = self.screenshot()
+                screen = screen_of(picture)
+                sent_within = (sent or taken) - self.last_capture
+                outcome = self.tracker.observe(screen, time.monotonic() - self.last_capture,
+                                               new_input, sent_within)
+                reason = f"{what}: the window shows no frame the recorder rendered for the inputs"
+            except PictureMismatch as mismatch:
+                outcome, reason = "misshapen", f"{what}: {mismatch}"
+            except TestFailure as failure:
+                if not unmatched_ok:
+                    raise
+                outcome, reason = "unmatched", f"{what}: {failure}"
+            if outcome == "matched":
+                self.last_capture = taken
+                if VERBOSE:
+                    print(f"{what}: {len(self.tracker.placements)} placements, "
+                          f"{self.tracker.describe()}", file=sys.stderr)
+                return picture
+            if outcome == "unmatched" and not unmatched_ok:
+                raise TestFailure(f"{reason} (placements: {self.tracker.describe()})")
+            if time.monotonic() > deadline:
+                raise TestFailure(f"{reason} after {patience} s ({outcome})")
+            time.sleep(0.02)
+
+    def send(self, what, new_input, command):
+        """Sends one input right after a screenshot, which narrows the passes that can have
+        taken it, and matches the window before and after."""
+        taken = time.monotonic()
+        before = self.screenshot()
+        self.program.session.xdotool(*command)
+        sent = time.monotonic()
+        self.settle(f"before {what}", first=(taken, before))
+        time.sleep(max(0.0, sent + 0.06 - time.monotonic()))
+        self.settle(what, new_input, sent)
+
+
+def measure_rate(program, recorder):
+    """Passes a second while the mouse is still, from two screenshots 0.4 s apart."""
+    tracker = FlightTracker(recorder, max_rate=2.0 * PACED_RATE_LIMIT)
+    observer = Observer(program, tracker)
+    observer.settle("first frame", patience=10.0, unmatched_ok=True)
+    first = (observer.last_capture, min(tracker.placements.values()))
+    time.sleep(0.4)
+    observer.settle("still flight")
+    second = (observer.last_capture, min(tracker.placements.values()))
+    rate = (second[1] - first[1]) / (second[0] - first[0])
+    if rate > PACED_RATE_LIMIT:
+        raise TestFailure(f"{rate:.0f} frames a second: presenting is not paced by vsync")
+    return tracker, observer, rate
+
+
+def fly(program_path, flightcap, scene):
+    with XSession(f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24") as session:
+        program = RunningProgram(session, program_path)
+        try:
+            recorder = Recorder(flightcap, scene)
+            tracker, observer, rate = measure_rate(program, recorder)
+            tracker.max_rate = max(2.0 * rate, 30.0)
+            x = session.xdotool
+
+            def send(what, new_input, *command):
+                observer.send(what, new_input, command)
+
+            # Relative moves only: in relative mode an absolute move gives no motion. Odd counts
+            # check the halving of the horizontal one.
+            send("turn right", ("move", 40, 0), "mousemove_relative", "--", "40", "0")
+            send("tilt", ("move", 0, -12), "mousemove_relative", "--", "0", "-12")
+            send("turn left and tilt", ("move", -25, 9), "mousemove_relative", "--", "-25", "9")
+            # Buttons: X numbers them left 1, middle 2, right 3; the mask has right before middle.
+            for button, mask in (("1", 1), ("3", 2), ("2", 4)):
+                send(f"button {button} down", ("buttons", mask), "mousedown", button)
+                time.sleep(0.1)
+                send(f"button {button} up", ("buttons", 0), "mouseup", button)
+
+            # An Esc tap shorter than a frame is missed by the once-a-frame keyboard sample.
+            x("key", "--delay", "0", "Escape")
+            time.sleep(0.25)
+            observer.settle("after an Esc tap")
+
+            # Other window shapes: the picture stays 4:3 in the middle, the rest black. Each
+            # window stays on the screen, and under the pointer, where the keys go.
+            for width, height in ((1200, 720), (640, 600)):
+                x("windowmove", program.window, str((SCREEN_WIDTH - width) // 2),
+                  str((SCREEN_HEIGHT - height) // 2))
+                x("windowsize", program.window, str(width), str(height))
+                time.sleep(0.1)
+                picture = observer.settle(f"window resized to {width}x{height}", patience=2.0)
+                if (picture.width, picture.height) != (width, height):
+                    raise TestFailure(f"window is {picture.width}x{picture.height} after "
+                                      f"resizing to {width}x{height}")
+
+            try:
+                x("keydown", "Escape")
+                program.expect_clean_end(5.0, "Esc held")
+            finally:
+                if session.server.poll() is None:
+                    session.run("xdotool", "keyup", "Escape", check=False)
+            print(f"{scene}: {rate:.1f} frames a second, {recorder.runs} recorded flights; "
+                  f"inputs placed at passes "
+                  f"{[placed[0] for placed in next(iter(tracker.placements))]}")
+        finally:
+            program.stop()
+
+
+def close(program_path, flightcap, scene, close_request):
+    with XSession(f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24") as session:
+        for how in ("SIGTERM", "SIGINT", "close request"):
+            program = RunningProgram(session, program_path)
+            try:
+                tracker = FlightTracker(Recorder(flightcap, scene), 2.0 * PACED_RATE_LIMIT)
+                observer = Observer(program, tracker)
+                observer.settle("first frame", patience=10.0, unmatched_ok=True)
+                if how == "close request":
+                    session.run(close_request, program.window)
+                else:
+                    program.process.send_signal(getattr(signal, how))
+                program.expect_clean_end(5.0, how)
+            finally:
+                program.stop()
+        print(f"{scene}: ends with status 0 on SIGTERM, SIGINT and a close request")
+
+
+def no_display(program_path):
+    base = {name: value for name, value in os.environ.items()
+            if name not in ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET")
+            and not name.startswith("SDL_")}
+    # A display number that no server holds: no socket and no lock file.
+    free = next(n for n in range(400, 1000)
+                if not os.path.exists(f"/tmp/.X11-unix/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock"))
+    for label, env in (("no DISPLAY", base), ("no server at the DISPLAY", {**base, "DISPLAY": f":{free}"})):
+        result = subprocess.run([program_path], env=env, stdin=subprocess.DEVNULL,
+                                capture_output=True, timeout=20)
+        lines = result.stderr.decode(errors="replace").splitlines()
+        if result.returncode == 0:
+            raise TestFailure(f"{label}: exit status 0, expected a failure")
+        if len(lines) != 1 or not lines[0].strip():
+            raise TestFailure(f"{label}: standard error is not one line: {lines!r}")
+        if result.stdout:
+            raise TestFailure(f"{label}: wrote to standard output: {result.stdout!r}")
+        print(f"{label}: status {result.returncode}: {lines[0]}")
+
+
+def main(arguments):
+    modes = {"flight": (fly, 3), "close": (close, 4), "no-display": (no_display, 1)}
+    if not arguments or arguments[0] not in modes or len(arguments) != modes[arguments[0]][1] + 1:
+        print(__doc__, file=sys.stderr)
+        return 2
+    try:
+        modes[arguments[0]][0](*arguments[1:])
+    except TestFailure as failure:
+        print(f"FAIL: {failure}")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

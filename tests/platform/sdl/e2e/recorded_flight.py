@@ -1,0 +1,148 @@
+"""The frames the flight recorder renders for a sequence of inputs, and the search for the
+inputs that explain what a real program's window showed.
+
+A real program takes each input at a pass that depends on timing. An input is a mouse move
+(counted in full by one reading) or a new button mask (held from one reading on). For every
+pass the timing allows, the recorder flies the inputs so far plus the new one at that pass; the
+placements whose frames match the window's screenshot are kept, and the next input is placed
+after them. The motion of a pass is the sum of the moves taken in it, so several moves may share
+one pass.
+"""
+
+import math
+import os
+import subprocess
+import tempfile
+
+from window_picture import SCREEN_HEIGHT, SCREEN_WIDTH
+from x_session import TestFailure
+
+FRAME_BYTES = SCREEN_WIDTH * SCREEN_HEIGHT
+
+
+def widened(component):
+    return (component << 2) | (component >> 4)
+
+
+class RecordedRun:
+    """Frames first..last of one flight: the screen of pass k as R, G, B bytes."""
+
+    def __init__(self, folder, first, channels):
+        self.first = first
+        self.channels = channels
+        with open(os.path.join(folder, "frames.bin"), "rb") as frames:
+            frames.seek(first * FRAME_BYTES)
+            self.frames = frames.read()
+
+    def screen(self, k):
+        start = (k - self.first) * FRAME_BYTES
+        indices = self.frames[start:start + FRAME_BYTES]
+        rgb = bytearray(FRAME_BYTES * 3)
+        for c in range(3):
+            rgb[c::3] = indices.translate(self.channels[c])
+        return bytes(rgb)
+
+
+class Recorder:
+    def __init__(self, flightcap, scene):
+        self.flightcap = flightcap
+        self.scene = scene
+        self.runs = 0
+        self.channels = None  # the palette never changes: one table per component, widened
+        # Flights are many and short-lived: keep them in memory where the system offers it.
+        self.scratch = "/dev/shm" if os.path.isdir("/dev/shm") else None
+
+    def fly(self, inputs, passes, first=0):
+        """Flies `passes` passes with the inputs, (pass, "move", h, v) or (pass, "buttons", mask),
+        and keeps the frames from pass `first` on."""
+        motion = [[0, 0] for _ in range(passes)]
+        buttons = [0] * passes
+        for placed in sorted(inputs, key=lambda i: i[0]):
+            k, kind = placed[0], placed[1]
+            if k >= passes:
+                continue
+            if kind == "move":
+                motion[k][0] += placed[2]
+                motion[k][1] += placed[3]
+            else:
+                buttons[k:] = [placed[2]] * (passes - k)
+        with tempfile.TemporaryDirectory(dir=self.scratch) as folder:
+            script = os.path.join(folder, "input.txt")
+            with open(script, "w") as out:
+                for k in range(passes):
+                    out.write(f"{motion[k][0]} {motion[k][1]} {buttons[k]} 0\n")
+            raw = os.path.join(folder, "raw")
+            result = subprocess.run([self.flightcap, self.scene, "--input", script, "--raw", raw],
+                                    capture_output=True)
+            if result.returncode != 0:
+                raise TestFailure(f"flightcap failed: {result.stderr.decode().strip()}")
+            self.runs += 1
+            if self.channels is None:
+                palette = open(os.path.join(raw, "palette.bin"), "rb").read()
+                self.channels = [bytes(widened(palette[3 * i + c]) for i in range(256))
+                                 for c in range(3)]
+            return RecordedRun(raw, first, self.channels)
+
+
+class FlightTracker:
+    """The input placements that explain every screenshot so far.
+
+    Each placement maps a tuple of placed inputs to the lowest pass whose frame the last
+    screenshot can have shown; the real program's next input is taken at that pass or later.
+    """
+
+    MAX_PLACEMENTS = 64
+
+    def __init__(self, recorder, max_rate):
+        self.recorder = recorder
+        self.max_rate = max_rate  # passes a second, an upper bound
+        self.placements = {(): 0}
+
+    def reach(self, elapsed):
+        return math.ceil(elapsed * self.max_rate) + 2
+
+    def observe(self, screen, elapsed, new_input=None, sent_within=0.0):
+        """Matches a screenshot taken `elapsed` seconds after the previous matched one.
+
+        new_input, ("move", h, v) or ("buttons", mask), was sent since then and had been sent
+        `sent_within` seconds after it; or None. Returns "matched" (the placements are updated),
+        "pending" (the window does not show the input's effect yet) or "unmatched".
+        """
+        found = {}
+        pending = False
+        for inputs, shown in self.placements.items():
+            last = shown + self.reach(elapsed)
+            base = self.recorder.fly(inputs, last + 1, shown)
+            base_matches = [k for k in range(shown, last + 1) if base.screen(k) == screen]
+            if new_input is None:
+                if base_matches:
+                    found[inputs] = min(found.get(inputs, base_matches[0]), base_matches[0])
+                continue
+            if base_matches:
+                pending = True
+                continue
+            earliest = max([shown] + [placed[0] for placed in inputs])
+            latest = min(last, shown + self.reach(sent_within))
+            for k_input in range(earliest, latest + 1):
+                placed = inputs + ((k_input,) + tuple(new_input),)
+                run = self.recorder.fly(placed, last + 1, shown)
+                # Frames up to the input's pass are the base run's, which did not match.
+                k = next((k for k in range(max(shown, k_input + 1), last + 1)
+                          if run.screen(k) == screen), None)
+                if k is not None:
+                    found[placed] = k
+                    # A tilt only moves the horizon, which nothing but the drawing reads: once
+                    # it shows, where it was taken makes no difference to any later frame.
+                    if new_input[0] == "move" and new_input[1] == 0:
+                        break
+        if found:
+            if len(found) > self.MAX_PLACEMENTS:
+                raise TestFailure(f"{len(found)} input placements explain the screenshots; "
+                                  "the test cannot tell them apart")
+            self.placements = found
+            return "matched"
+        return "pending" if pending else "unmatched"
+
+    def describe(self):
+        return "; ".join(f"{list(inputs)} showing pass {shown}+"
+                         for inputs, shown in list(self.placements.items())[:3])

@@ -1,0 +1,83 @@
+"""A private X server (Xvfb) and the tools that act on it: xdotool for input, xwd for pictures."""
+
+import os
+import select
+import subprocess
+import time
+
+
+class TestFailure(Exception):
+    """A check of the program failed; the message says which and why."""
+
+
+class XSession:
+    """Xvfb on a display number that the server picks itself, so it never meets another server.
+
+    -noreset keeps the server (and its pointer position) as it is when its last client leaves.
+    """
+
+    def __init__(self, screen="1280x1024x24"):
+        self.screen = screen
+        self.server = None
+        self.display = None
+
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen,
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        try:
+            ready, _, _ = select.select([read_end], [], [], 15)
+            number = os.read(read_end, 64).decode().strip() if ready else ""
+        finally:
+            os.close(read_end)
+        if not number.isdigit():
+            self.__exit__(None, None, None)
+            raise TestFailure("Xvfb did not report a display number")
+        self.display = ":" + number
+        return self
+
+    def __exit__(self, *exc):
+        if self.server is not None:
+            self.server.terminate()
+            try:
+                self.server.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.server.kill()
+                self.server.wait()
+        return False
+
+    def environment(self):
+        """The environment of a desktop session on this server, with SDL left at its defaults."""
+        env = {name: value for name, value in os.environ.items()
+               if name not in ("WAYLAND_DISPLAY", "WAYLAND_SOCKET") and not name.startswith("SDL_")}
+        env["DISPLAY"] = self.display
+        return env
+
+    def run(self, *command, check=True):
+        result = subprocess.run(command, env=self.environment(), stdin=subprocess.DEVNULL,
+                                capture_output=True, timeout=20)
+        if check and result.returncode != 0:
+            raise TestFailure(f"{' '.join(command)} failed ({result.returncode}): "
+                              f"{result.stderr.decode(errors='replace').strip()}")
+        return result.stdout
+
+    def xdotool(self, *arguments):
+        self.run("xdotool", *arguments)
+
+    def window_of(self, pid, timeout=15.0):
+        """The window of a process (SDL sets _NET_WM_PID), once it exists."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            found = self.run("xdotool", "search", "--pid", str(pid), check=False).split()
+            if found:
+                return found[0].decode()
+            time.sleep(0.02)
+        raise TestFailure(f"no window of process {pid} appeared within {timeout} s")
+
+    def window_image(self, window):
+        """The window's pixels as xwd gets them (bytes of an XWD file)."""
+        return self.run("xwd", "-silent", "-id", window)
