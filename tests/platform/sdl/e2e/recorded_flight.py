@@ -25,22 +25,19 @@ def widened(component):
 
 
 class RecordedRun:
-    """Frames first..last of one flight: the screen of pass k as R, G, B bytes."""
+    """Frames first..last of one flight, each as the palette indices of its pixels with every
+    index replaced by the first index of the same colour, so equal colours compare equal."""
 
-    def __init__(self, folder, first, channels):
+    def __init__(self, folder, first, same_colour):
         self.first = first
-        self.channels = channels
+        self.same_colour = same_colour
         with open(os.path.join(folder, "frames.bin"), "rb") as frames:
             frames.seek(first * FRAME_BYTES)
             self.frames = frames.read()
 
-    def screen(self, k):
+    def colours(self, k):
         start = (k - self.first) * FRAME_BYTES
-        indices = self.frames[start:start + FRAME_BYTES]
-        rgb = bytearray(FRAME_BYTES * 3)
-        for c in range(3):
-            rgb[c::3] = indices.translate(self.channels[c])
-        return bytes(rgb)
+        return self.frames[start:start + FRAME_BYTES].translate(self.same_colour)
 
 
 class Recorder:
@@ -48,9 +45,18 @@ class Recorder:
         self.flightcap = flightcap
         self.scene = scene
         self.runs = 0
-        self.channels = None  # the palette never changes: one table per component, widened
+        # The palette never changes: each window colour, and the first index that shows it.
+        self.index_of_colour = None
+        self.same_colour = None
         # Flights are many and short-lived: keep them in memory where the system offers it.
         self.scratch = "/dev/shm" if os.path.isdir("/dev/shm") else None
+
+    def colours_of(self, screen):
+        """A screenshot's screen (R, G, B bytes) in the form of RecordedRun.colours, or None
+        where it shows a colour that is not in the palette."""
+        index_of = self.index_of_colour
+        indices = [index_of.get(screen[i:i + 3]) for i in range(0, len(screen), 3)]
+        return None if None in indices else bytes(indices)
 
     def fly(self, inputs, passes, first=0):
         """Flies `passes` passes with the inputs, (pass, "move", h, v) or (pass, "buttons", mask),
@@ -77,11 +83,17 @@ class Recorder:
             if result.returncode != 0:
                 raise TestFailure(f"flightcap failed: {result.stderr.decode().strip()}")
             self.runs += 1
-            if self.channels is None:
-                palette = open(os.path.join(raw, "palette.bin"), "rb").read()
-                self.channels = [bytes(widened(palette[3 * i + c]) for i in range(256))
-                                 for c in range(3)]
-            return RecordedRun(raw, first, self.channels)
+            if self.same_colour is None:
+                self._learn_palette(open(os.path.join(raw, "palette.bin"), "rb").read())
+            return RecordedRun(raw, first, self.same_colour)
+
+    def _learn_palette(self, palette):
+        self.index_of_colour = {}
+        same = bytearray(256)
+        for i in range(256):
+            colour = bytes(widened(palette[3 * i + c]) for c in range(3))
+            same[i] = self.index_of_colour.setdefault(colour, i)
+        self.same_colour = bytes(same)
 
 
 class FlightTracker:
@@ -110,10 +122,15 @@ class FlightTracker:
         """
         found = {}
         pending = False
+        colours = None
         for inputs, shown in self.placements.items():
             last = shown + self.reach(elapsed)
             base = self.recorder.fly(inputs, last + 1, shown)
-            base_matches = [k for k in range(shown, last + 1) if base.screen(k) == screen]
+            if colours is None:
+                colours = self.recorder.colours_of(screen)
+                if colours is None:
+                    return "unmatched"
+            base_matches = [k for k in range(shown, last + 1) if base.colours(k) == colours]
             if new_input is None:
                 if base_matches:
                     found[inputs] = min(found.get(inputs, base_matches[0]), base_matches[0])
@@ -128,7 +145,7 @@ class FlightTracker:
                 run = self.recorder.fly(placed, last + 1, shown)
                 # Frames up to the input's pass are the base run's, which did not match.
                 k = next((k for k in range(max(shown, k_input + 1), last + 1)
-                          if run.screen(k) == screen), None)
+                          if run.colours(k) == colours), None)
                 if k is not None:
                     found[placed] = k
                     # A tilt only moves the horizon, which nothing but the drawing reads: once

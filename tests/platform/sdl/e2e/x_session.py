@@ -3,6 +3,7 @@
 import os
 import select
 import subprocess
+import tempfile
 import time
 
 
@@ -20,6 +21,7 @@ class XSession:
         self.screen = screen
         self.server = None
         self.display = None
+        self.log = tempfile.TemporaryFile()
 
     def __enter__(self):
         read_end, write_end = os.pipe()
@@ -27,18 +29,31 @@ class XSession:
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen,
              "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
+            stderr=self.log)
         os.close(write_end)
+        # The server writes the number and the newline separately and dies if the pipe has
+        # closed in between: read up to the newline.
+        text = b""
         try:
-            ready, _, _ = select.select([read_end], [], [], 15)
-            number = os.read(read_end, 64).decode().strip() if ready else ""
+            deadline = time.monotonic() + 15
+            while not text.endswith(b"\n") and time.monotonic() < deadline:
+                ready, _, _ = select.select([read_end], [], [], 1)
+                if ready:
+                    chunk = os.read(read_end, 64)
+                    if not chunk:
+                        break
+                    text += chunk
         finally:
             os.close(read_end)
-        if not number.isdigit():
-            self.__exit__(None, None, None)
-            raise TestFailure("Xvfb did not report a display number")
-        self.display = ":" + number
-        return self
+        number = text.decode().strip()
+        if number.isdigit():
+            self.display = ":" + number
+            if self.run("xdotool", "getdisplaygeometry", check=False):
+                return self
+        self.__exit__(None, None, None)
+        self.log.seek(0)
+        lines = self.log.read().decode(errors="replace").strip().splitlines()
+        raise TestFailure(f"Xvfb did not start: {' / '.join(lines[-3:])}")
 
     def __exit__(self, *exc):
         if self.server is not None:
