@@ -26,6 +26,9 @@ const char* desktopVideoDrivers() {
 
 void SdlPlatform::setGraphicsMode() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, desktopVideoDrivers());
+    // The click that gives the window the focus back is the one that captures the pointer
+    // again; SDL would otherwise swallow it, and a second click would be needed.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         fail("cannot reach a display (X11 or Wayland)");
     }

@@ -6,6 +6,10 @@
       and ends it by holding Esc. Every window screenshot must equal, pixel for pixel, a frame
       that the flight recorder renders for the same inputs; the border must be black; the
       program must end with status 0 and write nothing.
+  desktop_e2e.py window-manager PROGRAM FLIGHTCAP SCENE
+      Under a window manager (openbox): Alt+Enter to fullscreen and back, the mouse still
+      counted; another window takes the focus and the mouse no longer counts; a click into the
+      window brings it back, and is no button press of the flight.
   desktop_e2e.py close PROGRAM FLIGHTCAP SCENE CLOSE_REQUEST
       Ends the program with SIGTERM, SIGINT and a window manager's close request in turn:
       each time status 0 and nothing written.
@@ -251,6 +255,87 @@ def fly(program_path, flightcap, scene):
             program.stop()
 
 
+def window_manager(program_path, flightcap, scene):
+    with XSession(f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24") as session:
+        helpers = [subprocess.Popen(["openbox"], env=session.environment(),
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL)]
+        program = None
+        try:
+            program = RunningProgram(session, program_path)
+            recorder = Recorder(flightcap, scene)
+            tracker, observer, _ = measure_rate(program, recorder)
+            tracker.max_rate = PACED_RATE_LIMIT
+            x = session.xdotool
+
+            def active_window():
+                return session.run("xdotool", "getactivewindow", check=False).decode().strip()
+
+            def wait_for(what, condition):
+                deadline = time.monotonic() + 5
+                while not condition():
+                    if time.monotonic() > deadline:
+                        raise TestFailure(f"{what} did not happen within 5 s")
+                    time.sleep(0.05)
+
+            wait_for("the window manager focusing the window",
+                     lambda: active_window() == program.window)
+            observer.send("turn", ("move", 30, 0), ("mousemove_relative", "--", "30", "0"))
+
+            for what, size in (("fullscreen", (SCREEN_WIDTH, SCREEN_HEIGHT)),
+                               ("windowed again", (960, 720))):
+                x("key", "alt+Return")
+                time.sleep(0.3)
+                picture = observer.settle(what, patience=2.0)
+                if (picture.width, picture.height) != size:
+                    raise TestFailure(f"{what}: the window is {picture.width}x{picture.height}")
+                observer.send(f"turn when {what}", ("move", -10, 4),
+                              ("mousemove_relative", "--", "-10", "4"))
+
+            # Another window takes the focus: the pointer is let go, and its motion is not the
+            # flight's.
+            helpers.append(subprocess.Popen(["xlogo", "-geometry", "100x100+1170+10"],
+                                            env=session.environment(), stdin=subprocess.DEVNULL,
+                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+            wait_for("another window taking the focus",
+                     lambda: active_window() not in ("", program.window))
+            x("mousemove_relative", "--", "24", "0")
+            time.sleep(0.1)
+            observer.settle("motion while another window has the focus")
+
+            # A click into the window takes the pointer back; the click itself is not a button
+            # press of the flight.
+            x("mousemove", "--window", program.window, "480", "360")
+            time.sleep(0.1)
+            observer.settle("pointer over the window without the focus")
+            x("mousedown", "1")
+            wait_for("the click focusing the window", lambda: active_window() == program.window)
+            time.sleep(0.1)
+            observer.settle("the button that focused the window held")
+            x("mouseup", "1")
+            time.sleep(0.05)
+            observer.settle("the button that focused the window let go")
+            observer.send("turn after the click", ("move", -30, 0),
+                          ("mousemove_relative", "--", "-30", "0"))
+            observer.send("button 1 down after the click", ("buttons", 1), ("mousedown", "1"))
+            time.sleep(0.1)
+            observer.send("button 1 up after the click", ("buttons", 0), ("mouseup", "1"))
+
+            try:
+                x("keydown", "Escape")
+                program.expect_clean_end(5.0, "Esc held")
+            finally:
+                session.run("xdotool", "keyup", "Escape", check=False)
+            print(f"{scene}: fullscreen and back, focus lost and regained; inputs placed at "
+                  f"passes {[placed[0] for placed in next(iter(tracker.placements))]}")
+        finally:
+            if program is not None:
+                program.stop()
+            for helper in helpers:
+                helper.terminate()
+                helper.wait()
+
+
 def close(program_path, flightcap, scene, close_request):
     with XSession(f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24") as session:
         for how in ("SIGTERM", "SIGINT", "close request"):
@@ -290,7 +375,8 @@ def no_display(program_path):
 
 
 def main(arguments):
-    modes = {"flight": (fly, 3), "close": (close, 4), "no-display": (no_display, 1)}
+    modes = {"flight": (fly, 3), "window-manager": (window_manager, 3), "close": (close, 4),
+             "no-display": (no_display, 1)}
     if not arguments or arguments[0] not in modes or len(arguments) != modes[arguments[0]][1] + 1:
         print(__doc__, file=sys.stderr)
         return 2

@@ -87,7 +87,8 @@ class XSession:
         """The window of a process (SDL sets _NET_WM_PID), once it exists."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            found = self.run("xdotool", "search", "--pid", str(pid), check=False).split()
+            found = self.run("xdotool", "search", "--onlyvisible", "--pid", str(pid),
+                             check=False).split()
             if found:
                 return found[0].decode()
             time.sleep(0.02)
