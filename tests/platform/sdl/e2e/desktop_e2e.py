@@ -15,6 +15,8 @@
       each time status 0 and nothing written.
   desktop_e2e.py no-display PROGRAM
       Without a display the program must fail: one line on standard error, non-zero status.
+
+E2E_VERBOSE=1 prints the input placements after each matched screenshot on standard error.
 """
 
 import os
