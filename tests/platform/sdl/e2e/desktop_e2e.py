@@ -259,17 +259,15 @@ def fly(program_path, flightcap, scene):
 
 def window_manager(program_path, flightcap, scene):
     with XSession(f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24") as session:
-        helpers = [subprocess.Popen(["openbox"], env=session.environment(),
-                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.DEVNULL)]
+        # A window mapped while the window manager starts can stay unmapped for good: start
+        # the program only once openbox runs its start-up command.
+        scratch = tempfile.TemporaryDirectory()
+        ready = os.path.join(scratch.name, "ready")
+        helpers = [subprocess.Popen(["openbox", "--startup", f"touch {ready}"],
+                                    env=session.environment(), stdin=subprocess.DEVNULL,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)]
         program = None
         try:
-            program = RunningProgram(session, program_path)
-            recorder = Recorder(flightcap, scene)
-            tracker, observer, _ = measure_rate(program, recorder)
-            tracker.max_rate = PACED_RATE_LIMIT
-            x = session.xdotool
-
             def active_window():
                 return session.run("xdotool", "getactivewindow", check=False).decode().strip()
 
@@ -279,6 +277,13 @@ def window_manager(program_path, flightcap, scene):
                     if time.monotonic() > deadline:
                         raise TestFailure(f"{what} did not happen within 5 s")
                     time.sleep(0.05)
+
+            wait_for("the window manager starting", lambda: os.path.exists(ready))
+            program = RunningProgram(session, program_path)
+            recorder = Recorder(flightcap, scene)
+            tracker, observer, _ = measure_rate(program, recorder)
+            tracker.max_rate = PACED_RATE_LIMIT
+            x = session.xdotool
 
             wait_for("the window manager focusing the window",
                      lambda: active_window() == program.window)

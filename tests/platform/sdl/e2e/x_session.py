@@ -92,7 +92,9 @@ class XSession:
             if found:
                 return found[0].decode()
             time.sleep(0.02)
-        raise TestFailure(f"no window of process {pid} appeared within {timeout} s")
+        hidden = self.run("xdotool", "search", "--pid", str(pid), check=False).split()
+        raise TestFailure(f"no window of process {pid} appeared within {timeout} s "
+                          f"(windows not viewable: {[w.decode() for w in hidden]})")
 
     def window_image(self, window):
         """The window's pixels as xwd gets them (bytes of an XWD file)."""
