@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "engine/plane_rows_x86.h"
+#include "engine/render_path.h"
 #include "engine/scene_profile.h"
 #include "platform/platform.h"
 
@@ -84,14 +86,42 @@ inline void drawRow(const RowSetup& setup, const TextureBlock& block, uint8_t* o
 }
 
 // Writes all 64000 bytes of the frame buffer exactly once, in increasing offset order, and
-// returns the heading pair it drew with. Reads the camera and changes none of it.
+// returns the heading pair it drew with. Reads the camera and changes none of it. Every path
+// draws the same frame; a path this processor cannot run falls back to the widest one it can.
 template <SceneProfile P>
 HeadingPair renderFrame(const Camera& camera, const SineTable& sine, const TextureBlock& block,
-                        uint8_t* frameBuffer) {
+                        uint8_t* frameBuffer, RenderPath path) {
+    if (!renderPathRuns(path)) {
+        path = widestRenderPath();
+    }
     const HeadingPair heading = headingPairOf(camera, sine);
     for (int row = 0; row < screenHeight; ++row) {
         const RowSetup setup = rowSetup<P>(camera, sine, heading, row);
-        drawRow<P>(setup, block, frameBuffer + row * screenWidth);
+        uint8_t* out = frameBuffer + row * screenWidth;
+#if FLIGHT_X86_ROW_KERNELS
+        if (path != RenderPath::scalar) {
+            const RowWalk walk = {setup.ceilingRow ? block.ceilingPlane() : block.floorPlane(),
+                                  setup.texU,
+                                  setup.texV,
+                                  static_cast<uint16_t>(setup.stepU),
+                                  static_cast<uint16_t>(setup.stepV),
+                                  setup.depth};
+            if (path == RenderPath::avx2) {
+                drawRowAvx2<P>(walk, out);
+            } else {
+                drawRowSse2<P>(walk, out);
+            }
+            continue;
+        }
+#endif
+        drawRow<P>(setup, block, out);
     }
     return heading;
+}
+
+// The frame on the widest path this processor runs.
+template <SceneProfile P>
+HeadingPair renderFrame(const Camera& camera, const SineTable& sine, const TextureBlock& block,
+                        uint8_t* frameBuffer) {
+    return renderFrame<P>(camera, sine, block, frameBuffer, widestRenderPath());
 }

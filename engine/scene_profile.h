@@ -11,6 +11,7 @@
 //   shadeTexel(texel, depth)                fetched texel -> stored palette index
 //   startHeading, startHorizon, startSpeed  the starting camera
 //   afterSteering(camera, block)            optional: runs after each steering step
+//   shadeTexels(texels, depth)              optional: shadeTexel of a whole chunk, in place
 //   restoreTextMode                         whether the display returns to text mode at the end
 #pragma once
 
@@ -20,6 +21,7 @@
 #include "engine/camera.h"
 #include "engine/noise_source.h"
 #include "engine/sine_table.h"
+#include "engine/texel_vector.h"
 #include "engine/texture_block.h"
 
 struct Rgb {
@@ -48,4 +50,13 @@ concept SceneProfile = requires(int index, uint8_t x, uint8_t y, const SineTable
 template <typename P>
 concept HasAfterSteering = requires(Camera& camera, const TextureBlock& block) {
     P::afterSteering(camera, block);
+};
+
+// The vector form of shadeTexel: every lane of the chunk, shaded in place, must equal what
+// shadeTexel gives for that lane's texel at the same depth. The chunk is taken by reference so
+// that a 32-byte vector never crosses a call boundary of code built without AVX.
+template <typename P>
+concept HasShadeTexels = requires(TexelVector16& chunk16, TexelVector32& chunk32, int16_t depth) {
+    P::shadeTexels(chunk16, depth);
+    P::shadeTexels(chunk32, depth);
 };

@@ -42,6 +42,22 @@ struct CheckerflyScene {
         return static_cast<uint8_t>(shaded < 0 ? 0 : shaded > 255 ? 255 : shaded);
     }
 
+    // The same rule for a chunk of one row: on a floor row a subtraction of the depth that stops
+    // at 0, on a ceiling row an addition of the height that stops at 255. A depth beyond 255
+    // either way leaves every texel at the limit, as 255 does.
+    template <typename Texels>
+    static void shadeTexels(Texels& texels, int16_t depth) {
+        if (depth > 0) {
+            const uint8_t darken = depth > 255 ? uint8_t{255} : static_cast<uint8_t>(depth);
+            texels = (texels - darken) & __builtin_convertvector(texels >= darken, Texels);
+            return;
+        }
+        const int32_t height = -int32_t{depth};
+        const uint8_t brighten = height > 255 ? uint8_t{255} : static_cast<uint8_t>(height);
+        const Texels sum = texels + brighten;
+        texels = sum | __builtin_convertvector(sum < texels, Texels);  // wrapped lanes become 255
+    }
+
     static constexpr uint16_t startHeading = 150;
     static constexpr int16_t startHorizon = -50;
     static constexpr int16_t startSpeed = -9;
@@ -49,3 +65,4 @@ struct CheckerflyScene {
 };
 
 static_assert(SceneProfile<CheckerflyScene>);
+static_assert(HasShadeTexels<CheckerflyScene>);
