@@ -70,18 +70,37 @@ RowSetup rowSetup(const Camera& camera, const SineTable& sine, HeadingPair headi
     return setup;
 }
 
+// The pixel loop of one row, for one sign of the depth. The depth is a constant of the row; told
+// its sign, the compiler can drop whatever part of a scene's pixel rule cannot apply to it (a
+// limit toward 255 on a floor row, toward 0 on a ceiling row).
+//
+// The points are carried in 32-bit words that wrap at 32 bits: their low 16 bits, all a fetch
+// reads, are the 16-bit words of the row's progression, and no masking is needed in between.
+template <SceneProfile P>
+inline void walkRow(const uint8_t* plane, uint16_t texU, uint16_t texV, uint16_t stepU,
+                    uint16_t stepV, int16_t depth, uint8_t* out) {
+    uint32_t wideU = texU;
+    uint32_t wideV = texV;
+#pragma GCC unroll 4
+    for (int column = 0; column < screenWidth; ++column) {
+        const uint8_t texel =
+            texelAt(plane, static_cast<uint16_t>(wideU), static_cast<uint16_t>(wideV));
+        out[column] = P::shadeTexel(texel, depth);
+        wideU += stepU;
+        wideV += stepV;
+    }
+}
+
 // One row of pixels, written left to right. Writes exactly screenWidth bytes at `out`.
 template <SceneProfile P>
 inline void drawRow(const RowSetup& setup, const TextureBlock& block, uint8_t* out) {
     const uint8_t* plane = setup.ceilingRow ? block.ceilingPlane() : block.floorPlane();
-    uint16_t texU = setup.texU;
-    uint16_t texV = setup.texV;
     const auto stepU = static_cast<uint16_t>(setup.stepU);
     const auto stepV = static_cast<uint16_t>(setup.stepV);
-    for (int column = 0; column < screenWidth; ++column) {
-        out[column] = P::shadeTexel(texelAt(plane, texU, texV), setup.depth);
-        texU = static_cast<uint16_t>(texU + stepU);
-        texV = static_cast<uint16_t>(texV + stepV);
+    if (setup.depth > 0) {
+        walkRow<P>(plane, setup.texU, setup.texV, stepU, stepV, setup.depth, out);
+    } else {
+        walkRow<P>(plane, setup.texU, setup.texV, stepU, stepV, setup.depth, out);
     }
 }
 

@@ -36,10 +36,15 @@ struct CheckerflyScene {
     }
 
     // Texel darkened by the floor depth, brightened by the ceiling height, limited to 0..255.
-    // Formed in 32 bits: texel - depth needs more than 16.
+    // Formed in 32 bits: texel - depth needs more than 16. A floor row (depth above 0) can only
+    // pass the lower limit and a ceiling row only the upper one; saying so lets the renderer's
+    // row loop, which knows the depth's sign, keep one comparison per pixel.
     static uint8_t shadeTexel(uint8_t texel, int16_t depth) {
         const int32_t shaded = texel - depth;
-        return static_cast<uint8_t>(shaded < 0 ? 0 : shaded > 255 ? 255 : shaded);
+        if (depth > 0) {
+            return static_cast<uint8_t>(shaded < 0 ? 0 : shaded);
+        }
+        return static_cast<uint8_t>(shaded > 255 ? 255 : shaded);
     }
 
     // The same rule for a chunk of one row: on a floor row a subtraction of the depth that stops
