@@ -8,6 +8,13 @@ import sys
 from collections import defaultdict
 
 PATHS = ["shipped", "avx2", "sse2", "scalar"]
+SCENES = ["checkerfly", "plasmafly", "mazewalk"]
+CAMERAS = ["start", "floor", "ceiling", "heading0", "wrapped"]
+
+
+def ordered(names, preferred):
+    """The names in the preferred order, any others after them: repetitions run interleaved."""
+    return sorted(names, key=lambda n: (preferred.index(n) if n in preferred else len(preferred), n))
 
 
 def main(path):
@@ -35,6 +42,7 @@ def main(path):
                 scenes.append(parts[1])
             if parts[2] not in cameras:
                 cameras.append(parts[2])
+    scenes, cameras = ordered(scenes, SCENES), ordered(cameras, CAMERAS)
     paths = [p for p in PATHS if any(n.endswith("/" + p) for n in median)]
     header = ["scene", "camera", "bound ns", "shipped ns", "shipped fps"] + \
              [f"{p} ÷ bound" for p in paths]
@@ -58,7 +66,7 @@ def main(path):
     startup = [[scene, f"{median[f'startup/{scene}/sineTable'] / 1e3:.1f}",
                 f"{median[f'startup/{scene}/textureFill'] / 1e3:.1f}",
                 f"{(median[f'startup/{scene}/sineTable'] + median[f'startup/{scene}/textureFill']) / 1e3:.1f}"]
-               for scene in dict.fromkeys(n.split("/")[1] for n in median if n.startswith("startup/"))
+               for scene in ordered({n.split("/")[1] for n in median if n.startswith("startup/")}, SCENES)
                if f"startup/{scene}/sineTable" in median and f"startup/{scene}/textureFill" in median]
     if startup:
         print_table(["scene", "buildSineTable µs", "fillTextureBlock µs", "start-up µs"], startup)
