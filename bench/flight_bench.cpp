@@ -1,7 +1,8 @@
 // The renderer and start-up benchmarks. Per scene and camera: the frame on every render path
-// this processor runs, the frame as runScene draws it (the widest path), and the bound (the
-// frame's own texel fetches and stores alone). Per scene: the sine table and the texture fill.
-// scripts/bench.sh runs them with repetitions and prints the table of medians.
+// this processor runs, the frame as runScene draws it (the widest path), the plain reference
+// renderer, and the bound (the frame's own texel fetches and stores alone). Per scene: the sine
+// table and the texture fill. scripts/bench.sh runs them with repetitions and prints the table of
+// medians.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "bench/bench_cameras.h"
 #include "bench/texel_offsets.h"
 #include "engine/plane_renderer.h"
+#include "engine/reference_renderer.h"
 #include "engine/sine_table.h"
 #include "engine/texture_fill.h"
 #include "platform/scripted/scripted_platform.h"
@@ -50,9 +52,9 @@ bool pathDrawsTheBoundFrame(const SceneWorld& world, const Camera& camera,
     auto expected = std::make_unique<Frame>();
     renderFrame<P>(camera, world.sine, world.block, drawn->bytes, path);
     for (int pixel = 0; pixel < frameBufferSize; ++pixel) {
-        expected->bytes[pixel] = P::shadeTexel(
-            world.block.bytes[offsets[static_cast<size_t>(pixel)]],
-            rowDepth(camera, pixel / screenWidth).depth);
+        expected->bytes[pixel] =
+            P::shadeTexel(world.block.bytes[offsets[static_cast<size_t>(pixel)]],
+                          rowDepth(camera, pixel / screenWidth).depth);
     }
     return std::memcmp(drawn->bytes, expected->bytes, frameBufferSize) == 0;
 }
@@ -75,21 +77,31 @@ bool registerScene(const char* scene) {
                              renderPathName(path), scene, bench.name);
                 return false;
             }
-            benchmark::RegisterBenchmark(
-                (name + renderPathName(path)).c_str(), [world, camera, path](benchmark::State& state) {
-                    auto frame = std::make_unique<Frame>();
-                    for (auto _ : state) {
-                        renderFrame<P>(camera, world->sine, world->block, frame->bytes, path);
-                        benchmark::DoNotOptimize(frame->bytes);
-                        benchmark::ClobberMemory();
-                    }
-                });
+            benchmark::RegisterBenchmark((name + renderPathName(path)).c_str(),
+                                         [world, camera, path](benchmark::State& state) {
+                                             auto frame = std::make_unique<Frame>();
+                                             for (auto _ : state) {
+                                                 renderFrame<P>(camera, world->sine, world->block,
+                                                                frame->bytes, path);
+                                                 benchmark::DoNotOptimize(frame->bytes);
+                                                 benchmark::ClobberMemory();
+                                             }
+                                         });
         }
         benchmark::RegisterBenchmark(
             (name + "shipped").c_str(), [world, camera](benchmark::State& state) {
                 auto frame = std::make_unique<Frame>();
                 for (auto _ : state) {
                     renderFrame<P>(camera, world->sine, world->block, frame->bytes);
+                    benchmark::DoNotOptimize(frame->bytes);
+                    benchmark::ClobberMemory();
+                }
+            });
+        benchmark::RegisterBenchmark(
+            (name + "reference").c_str(), [world, camera](benchmark::State& state) {
+                auto frame = std::make_unique<Frame>();
+                for (auto _ : state) {
+                    renderReferenceFrame<P>(camera, world->sine, world->block, frame->bytes);
                     benchmark::DoNotOptimize(frame->bytes);
                     benchmark::ClobberMemory();
                 }
@@ -114,17 +126,17 @@ bool registerScene(const char* scene) {
             benchmark::ClobberMemory();
         }
     });
-    benchmark::RegisterBenchmark(
-        (startUp + "textureFill").c_str(), [world](benchmark::State& state) {
-            auto block = std::make_unique<TextureBlock>();
-            ScriptedPlatform platform(std::vector<InputStep>{}, false);
-            for (auto _ : state) {
-                NoiseSource noise;
-                fillTextureBlock<P>(*block, world->sine, noise, platform);
-                benchmark::DoNotOptimize(block->bytes);
-                benchmark::ClobberMemory();
-            }
-        });
+    benchmark::RegisterBenchmark((startUp + "textureFill").c_str(),
+                                 [world](benchmark::State& state) {
+                                     auto block = std::make_unique<TextureBlock>();
+                                     ScriptedPlatform platform(std::vector<InputStep>{}, false);
+                                     for (auto _ : state) {
+                                         NoiseSource noise;
+                                         fillTextureBlock<P>(*block, world->sine, noise, platform);
+                                         benchmark::DoNotOptimize(block->bytes);
+                                         benchmark::ClobberMemory();
+                                     }
+                                 });
     return true;
 }
 

@@ -5,6 +5,9 @@
 // Every per-row quantity is a 16-bit two's-complement word. Only 16 bits of the start point and
 // steps matter to a fetch, so their products may be formed wider and reduced at the end; the
 // step quotients are the exception, formed from full 32-bit products before the division.
+//
+// The pixel loop below is the portable path. x86-64 builds also carry vector kernels
+// (plane_rows_x86.h) and draw with the widest the processor runs; every path draws the same bytes.
 #pragma once
 
 #include <cstdint>

@@ -38,7 +38,9 @@ struct alignas(32) RowOffsets {
 
 // The scratch is read back by plain loads, one per pixel: the compiler would otherwise take the
 // offsets out of the vector registers, at two operations each.
-inline void readBackFromMemory(RowOffsets& offsets) { asm("" : "+m"(offsets)); }
+inline void readBackFromMemory(RowOffsets& offsets) {
+    asm("" : "+m"(offsets));
+}
 
 // Eight texels at consecutive offsets, packed low pixel first: the byte order of a vector store.
 // A scene without a vector form of its pixel rule shades each texel here, in pixel order.

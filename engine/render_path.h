@@ -1,7 +1,7 @@
 // Which row kernel draws a frame. One binary runs on every processor of its target: x86-64 builds
 // carry the SSE2 and AVX2 kernels beside the portable one and pick the widest the processor runs,
-// frame by frame; every other build (the 16-bit DOS program, WebAssembly) has the portable one only.
-// All of them draw the same frames, byte for byte.
+// frame by frame; every other build (the 16-bit DOS program, WebAssembly) has the portable one
+// only. All of them draw the same frames, byte for byte.
 #pragma once
 
 #include <cstdint>

@@ -32,5 +32,6 @@ build/release/bench/flight_bench \
     --benchmark_enable_random_interleaving=true \
     --benchmark_min_time=0.05 \
     --benchmark_format=json --benchmark_out="$out" --benchmark_out_format=json >/dev/null
+lscpu | sed -n 's/^Model name: *//p' | head -n 1
 python3 scripts/bench_table.py "$out"
 [ -n "$json" ] || rm -f "$out"

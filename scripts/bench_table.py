@@ -7,7 +7,7 @@ import statistics
 import sys
 from collections import defaultdict
 
-PATHS = ["shipped", "avx2", "sse2", "scalar"]
+PATHS = ["shipped", "avx2", "sse2", "scalar", "reference"]
 SCENES = ["checkerfly", "plasmafly", "mazewalk"]
 CAMERAS = ["start", "floor", "ceiling", "heading0", "wrapped"]
 
@@ -61,7 +61,7 @@ def main(path):
                 row.append(f"{t / bound:.2f}" if t else "-")
             rows.append(row)
     if rows:
-        print_table(header, rows)
+        print_table(header, rows, 2)
         print()
     startup = [[scene, f"{median[f'startup/{scene}/sineTable'] / 1e3:.1f}",
                 f"{median[f'startup/{scene}/textureFill'] / 1e3:.1f}",
@@ -69,15 +69,20 @@ def main(path):
                for scene in ordered({n.split("/")[1] for n in median if n.startswith("startup/")}, SCENES)
                if f"startup/{scene}/sineTable" in median and f"startup/{scene}/textureFill" in median]
     if startup:
-        print_table(["scene", "buildSineTable µs", "fillTextureBlock µs", "start-up µs"], startup)
+        print_table(["scene", "buildSineTable µs", "fillTextureBlock µs", "start-up µs"], startup, 1)
 
 
-def print_table(header, rows):
+def print_table(header, rows, text_columns):
+    """A Markdown table: the first text_columns columns left-aligned, the numbers right-aligned."""
     widths = [max(len(str(r[i])) for r in [header] + rows) for i in range(len(header))]
-    line = lambda cells: "| " + " | ".join(
-        str(c).ljust(w) if i < 2 else str(c).rjust(w) for i, (c, w) in enumerate(zip(cells, widths))) + " |"
+
+    def line(cells):
+        return "| " + " | ".join(str(c).ljust(w) if i < text_columns else str(c).rjust(w)
+                                 for i, (c, w) in enumerate(zip(cells, widths))) + " |"
+
     print(line(header))
-    print("|" + "|".join("-" * (w + 2) if i < 2 else "-" * (w + 1) + ":" for i, w in enumerate(widths)) + "|")
+    print("|" + "|".join("-" * (w + 2) if i < text_columns else "-" * (w + 1) + ":"
+                         for i, w in enumerate(widths)) + "|")
     for r in rows:
         print(line(r))
 

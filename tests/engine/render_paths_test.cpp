@@ -22,8 +22,8 @@ namespace {
 
 // Horizons at which the row setup changes its kind: all ceiling, the horizon row, all floor,
 // depths that wrap past 32767, the ceiling depth that wraps to 32767, mazewalk's divisor 0.
-constexpr int16_t edgeHorizons[] = {-32768, -32767, -32766, -32600, -251, -200, -199, -198,
-                                    -51,    -50,    -1,     0,      1,    2,    15000, 32567,
+constexpr int16_t edgeHorizons[] = {-32768, -32767, -32766, -32600, -251,  -200, -199,  -198,
+                                    -51,    -50,    -1,     0,      1,     2,    15000, 32567,
                                     32568,  32569,  32600,  32700,  32766, 32767};
 constexpr uint16_t edgeWords[] = {0, 1, 0x00FF, 0x0100, 0x7FFF, 0x8000, 0x8001, 0xFF00, 0xFFFF};
 
@@ -84,7 +84,7 @@ struct GuardedFrame {
 
 template <typename P>
 class RenderPathsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         buildSineTable(sine, P::sineArgument);
         std::mt19937 random(20261222);
@@ -100,7 +100,7 @@ protected:
 using Scenes = ::testing::Types<CheckerflyScene, PlasmaflyScene, MazewalkScene>;
 
 class SceneNames {
-public:
+  public:
     template <typename P>
     static std::string GetName(int) {
         if constexpr (std::is_same_v<P, CheckerflyScene>) {
