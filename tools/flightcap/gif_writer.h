@@ -2,6 +2,9 @@
 // global colour table (256 entries, no local tables), so the pixel indices are the frame's
 // bytes. One full-screen image per pass, or per `every` passes (passes 0, K, 2K, ...), shown at
 // `fps` images a second. FILE appears under its name only once it is complete.
+//
+// The images are compressed on worker threads, each by giflib as a GIF of its own, and their
+// image blocks are copied into the flight's file in pass order between the delays.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "tools/flightcap/frame_sink.h"
+#include "tools/flightcap/ordered_jobs.h"
 #include "tools/flightcap/picture.h"
 #include "tools/flightcap/staged_file.h"
 
@@ -35,12 +39,15 @@ class GifWriter final : public FrameSink {
   private:
     [[noreturn]] void fail(int errorCode) const;
     void check(int result) const;
+    void writeImage(const std::vector<uint8_t>& block);
 
     StagedFile file_;
     GifFileType* gif_ = nullptr;
     uint32_t every_;
     uint32_t fps_;
     PixelShape shape_;
+    RgbPalette palette_ = {};
     uint32_t images_ = 0;
-    std::vector<uint8_t> picture_;
+    // Last, so that its jobs are waited for before anything they read goes.
+    OrderedJobs<std::vector<uint8_t>> encoder_;
 };
