@@ -45,7 +45,11 @@ PngWriter::PngWriter(const std::filesystem::path& folder, std::optional<ShotList
     : folder_(preparedFolder(folder)),
       shots_(std::move(shots)),
       shape_(shape),
-      writer_([](bool) {}) {}
+      writer_([](bool) {}) {
+    // The first file is opened and dropped at once, so a folder that takes no files is
+    // reported before the flight rather than by the first picture.
+    const StagedFile probe(folder_ / pictureName(shots_ ? shots_->ranges().front().first : 0));
+}
 
 void PngWriter::begin(const ScriptedPlatform::Palette& palette, const TextureBlock&) {
     palette_ = widenPalette(palette);
