@@ -246,10 +246,12 @@ class BadInputTest(unittest.TestCase):
                 (run + ["--gif", root / "a-folder"], "is a folder"),
                 (run + ["--png", root / "a-file"], "cannot create the output folder"),
                 (run + ["--png", root / "a-file" / "sub"], "cannot create the output folder"),
-                # A folder that takes no new file, even for root.
-                (run + ["--png", "/proc/self"], "frame-00000.png: cannot be written"),
-                (run + ["--png", "/proc/self", "--shots", "3"], "frame-00003.png: cannot be"),
-                (run + ["--gif", "/proc/self/f.gif"], "f.gif: cannot be written"),
+                # A folder that takes no new file, even for root: found before the flight, so
+                # --hash has printed nothing yet.
+                (run + ["--hash", "--png", "/proc/self"], "frame-00000.png: cannot be written"),
+                (run + ["--hash", "--png", "/proc/self", "--shots", "3"],
+                 "frame-00003.png: cannot be"),
+                (run + ["--hash", "--gif", "/proc/self/f.gif"], "f.gif: cannot be written"),
             ]
             for arguments, expected in cases:
                 with self.subTest(arguments=" ".join(map(str, arguments))):
