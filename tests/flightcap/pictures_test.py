@@ -290,7 +290,9 @@ class ProgressTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as temp:
             controller, terminal = pty.openpty()
             process = subprocess.Popen(
-                [FLIGHTCAP, "plasmafly", "--frames", "1500", "--gif", Path(temp) / "f.gif"],
+                # Long enough that drawing alone outlasts the line's first redraw interval.
+                [FLIGHTCAP, "mazewalk", "--frames", "4000", "--gif", Path(temp) / "f.gif",
+                 "--every", "4"],
                 stderr=terminal, stdout=subprocess.DEVNULL)
             os.close(terminal)
             shown = b""
@@ -308,7 +310,7 @@ class ProgressTest(unittest.TestCase):
             os.close(controller)
             self.assertEqual(process.wait(), 0)
             self.assertIn(b"flightcap: pass ", shown)
-            self.assertIn(b"flightcap: 1500 passes flown", shown)
+            self.assertIn(b"flightcap: 4000 passes flown", shown)
 
 
 if __name__ == "__main__":
