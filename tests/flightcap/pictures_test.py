@@ -291,8 +291,8 @@ class ProgressTest(unittest.TestCase):
             controller, terminal = pty.openpty()
             process = subprocess.Popen(
                 # Long enough that drawing alone outlasts the line's first redraw interval.
-                [FLIGHTCAP, "mazewalk", "--frames", "4000", "--gif", Path(temp) / "f.gif",
-                 "--every", "4"],
+                [FLIGHTCAP, "mazewalk", "--frames", "10000", "--gif", Path(temp) / "f.gif",
+                 "--every", "10"],
                 stderr=terminal, stdout=subprocess.DEVNULL)
             os.close(terminal)
             shown = b""
@@ -310,7 +310,7 @@ class ProgressTest(unittest.TestCase):
             os.close(controller)
             self.assertEqual(process.wait(), 0)
             self.assertIn(b"flightcap: pass ", shown)
-            self.assertIn(b"flightcap: 4000 passes flown", shown)
+            self.assertIn(b"flightcap: 10000 passes flown", shown)
 
 
 if __name__ == "__main__":
