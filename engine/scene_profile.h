@@ -23,18 +23,12 @@
 #include "engine/sine_table.h"
 #include "engine/texel_vector.h"
 #include "engine/texture_block.h"
-
-struct Rgb {
-    uint8_t red = 0;
-    uint8_t green = 0;
-    uint8_t blue = 0;
-    friend bool operator==(const Rgb&, const Rgb&) = default;
-};
+#include "platform/platform.h"
 
 template <typename P>
 concept SceneProfile = requires(int index, uint8_t x, uint8_t y, const SineTable& sine,
-                                NoiseSource& noise, int16_t depth, bool ceilingRow,
-                                uint16_t frame, uint8_t texel) {
+                                NoiseSource& noise, int16_t depth, bool ceilingRow, uint16_t frame,
+                                uint8_t texel) {
     { P::sineArgument(index) } -> std::same_as<double>;
     { P::paletteEntry(x, sine) } -> std::same_as<Rgb>;
     { P::floorTexel(x, y, sine, noise) } -> std::same_as<int32_t>;

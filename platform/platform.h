@@ -17,8 +17,16 @@ struct MouseMotion {
     int16_t vertical = 0;    // positive toward the user
 };
 
+// One palette entry: red, green and blue, each 0..63 as the DAC takes them.
+struct Rgb {
+    uint8_t red = 0;
+    uint8_t green = 0;
+    uint8_t blue = 0;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
 class Platform {
-public:
+  public:
     // 320 x 200 with 256 colours; every pixel cleared to palette index 0.
     virtual void setGraphicsMode() = 0;
     // The 80 x 25 text display back.
@@ -40,6 +48,6 @@ public:
     // made for tests and tools returns instead, and the engine then hands the status back.
     virtual void exitProgram(uint8_t status) = 0;
 
-protected:
+  protected:
     ~Platform() = default;
 };

@@ -21,7 +21,7 @@ InputStep ScriptedPlatform::currentStep() const {
     return pass_ < steps_.size() ? steps_[pass_] : endOfScript;
 }
 
-void ScriptedPlatform::log(CallKind kind, uint8_t index, DacEntry colour) {
+void ScriptedPlatform::log(CallKind kind, uint8_t index, Rgb colour) {
     if (logCalls_) {
         calls_.push_back({kind, index, colour});
     }
@@ -40,8 +40,8 @@ void ScriptedPlatform::setTextMode() {
 
 void ScriptedPlatform::setDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
     // The DAC keeps 6 bits of each component.
-    const DacEntry entry = {static_cast<uint8_t>(red & 63), static_cast<uint8_t>(green & 63),
-                            static_cast<uint8_t>(blue & 63)};
+    const Rgb entry = {static_cast<uint8_t>(red & 63), static_cast<uint8_t>(green & 63),
+                       static_cast<uint8_t>(blue & 63)};
     log(CallKind::setDacEntry, index, entry);
     palette_[index] = entry;
 }

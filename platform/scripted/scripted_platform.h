@@ -10,14 +10,6 @@
 
 #include "platform/platform.h"
 
-// One palette entry as programmed: red, green and blue, each 0..63.
-struct DacEntry {
-    uint8_t red = 0;
-    uint8_t green = 0;
-    uint8_t blue = 0;
-    friend bool operator==(const DacEntry&, const DacEntry&) = default;
-};
-
 enum class DisplayMode : uint8_t { startUp, graphics, text };
 
 // What the input devices report during one pass: the motion and buttons that steering reads and
@@ -44,12 +36,12 @@ enum class CallKind : uint8_t {
 struct Call {
     CallKind kind;
     uint8_t index = 0;  // setDacEntry's index, exitProgram's status
-    DacEntry colour = {};   // setDacEntry's components
+    Rgb colour = {};    // setDacEntry's components
 };
 
 class ScriptedPlatform final : public Platform {
-public:
-    using Palette = std::array<DacEntry, 256>;
+  public:
+    using Palette = std::array<Rgb, 256>;
     using FrameObserver = std::function<void(uint32_t pass, const uint8_t* frame)>;
     using InputSource = std::function<InputStep(uint32_t pass)>;
 
@@ -80,9 +72,9 @@ public:
     bool exited() const { return exitStatus_ >= 0; }
     int exitStatus() const { return exitStatus_; }
 
-private:
+  private:
     InputStep currentStep() const;
-    void log(CallKind kind, uint8_t index = 0, DacEntry colour = {});
+    void log(CallKind kind, uint8_t index = 0, Rgb colour = {});
 
     std::vector<InputStep> steps_;
     InputSource source_;

@@ -3,4 +3,6 @@
 #include "platform/host_platform.h"
 #include "scenes/checkerfly/checkerfly_scene.h"
 
-int main() { return runScene<CheckerflyScene>(hostPlatform("checkerfly")); }
+int main() {
+    return runScene<CheckerflyScene>(hostPlatform("checkerfly"));
+}

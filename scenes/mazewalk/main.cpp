@@ -3,4 +3,6 @@
 #include "platform/host_platform.h"
 #include "scenes/mazewalk/mazewalk_scene.h"
 
-int main() { return runScene<MazewalkScene>(hostPlatform("mazewalk")); }
+int main() {
+    return runScene<MazewalkScene>(hostPlatform("mazewalk"));
+}

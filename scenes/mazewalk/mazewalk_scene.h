@@ -64,7 +64,8 @@ struct MazewalkScene {
     // The wall bounce: probe the floor texel beside the camera and reverse the speed on a wall
     // (above 4). The offset lies in 1..32768; 32768 is the ceiling's first texel, which is 0.
     static void afterSteering(Camera& camera, const TextureBlock& block) {
-        const auto offset = static_cast<uint16_t>(0x8000 - (camera.posX & 0x7F00) - (camera.posY >> 8));
+        const auto offset =
+            static_cast<uint16_t>(0x8000 - (camera.posX & 0x7F00) - (camera.posY >> 8));
         const uint8_t probe = block.bytes[offset];
         if (probe > 4) {
             camera.speed = static_cast<int16_t>(-camera.speed);  // -32768 stays -32768

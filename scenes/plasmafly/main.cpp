@@ -3,4 +3,6 @@
 #include "platform/host_platform.h"
 #include "scenes/plasmafly/plasmafly_scene.h"
 
-int main() { return runScene<PlasmaflyScene>(hostPlatform("plasmafly")); }
+int main() {
+    return runScene<PlasmaflyScene>(hostPlatform("plasmafly"));
+}

@@ -23,8 +23,7 @@ struct PlasmaflyScene {
     }
 
     static int32_t ceilingTexel(uint8_t x, uint8_t y, const SineTable& sine, NoiseSource&) {
-        return (sinAt(sine, 2 * y) + sinAt(sine, 6 * x + 2 * y) / 2 + sinAt(sine, 2 * x)) / 25 +
-               85;
+        return (sinAt(sine, 2 * y) + sinAt(sine, 6 * x + 2 * y) / 2 + sinAt(sine, 2 * x)) / 25 + 85;
     }
 
     static int16_t rowScale(int16_t depth, bool, uint16_t, const SineTable&) {

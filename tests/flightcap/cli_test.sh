@@ -1,2 +1,76 @@
-#!/bin/sh
-exit 0
+#!/usr/bin/env bash
+# The flight recorder's command line: bad input gets exit status 2 and exactly one line on
+# standard error; good runs print what they promise.
+set -u
+flightcap=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# expect_usage_error NAME ARGS...: exit 2, one line on stderr, nothing on stdout.
+expect_usage_error() {
+    local name=$1; shift
+    "$flightcap" "$@" >"$work/out" 2>"$work/err"
+    local status=$?
+    [ "$status" -eq 2 ] || fail "$name: exit $status, expected 2"
+    [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$name: stderr is not one line: $(cat "$work/err")"
+    [ ! -s "$work/out" ] || fail "$name: wrote to stdout"
+}
+
+printf '0 0 0 0\n1 2 x 0\n' >"$work/bad.txt"
+printf '0 0 0 0\n0 0 70000 0\n' >"$work/range.txt"
+printf '5 0 0 0\n0 0 0 0\n' >"$work/good.txt"
+touch "$work/file"
+
+expect_usage_error "no arguments"
+expect_usage_error "unknown scene" doomfly --frames 1 --hash
+expect_usage_error "unknown option" checkerfly --frames 1 --hash --fast
+expect_usage_error "no input" checkerfly --hash
+expect_usage_error "both inputs" checkerfly --frames 1 --input "$work/good.txt" --hash
+expect_usage_error "no output" checkerfly --frames 1
+expect_usage_error "zero frames" checkerfly --frames 0 --hash
+expect_usage_error "frames not a number" checkerfly --frames 1e3 --hash
+expect_usage_error "missing value" checkerfly --hash --frames
+expect_usage_error "missing script" checkerfly --input "$work/none.txt" --hash
+expect_usage_error "script is a folder" checkerfly --input "$work" --hash
+expect_usage_error "bad script line" checkerfly --input "$work/bad.txt" --hash
+expect_usage_error "value out of range" checkerfly --input "$work/range.txt" --hash
+expect_usage_error "unwritable folder" checkerfly --frames 1 --raw "$work/file/out"
+
+grep -q "$work/bad.txt:2:" <("$flightcap" checkerfly --input "$work/bad.txt" --hash 2>&1) ||
+    fail "bad script line: message does not name file and line"
+grep -q "$work/range.txt:2: buttons 70000" <("$flightcap" checkerfly --input "$work/range.txt" --hash 2>&1) ||
+    fail "value out of range: message does not name the field"
+
+"$flightcap" --help >"$work/help" || fail "--help failed"
+grep -q -- "--input SCRIPT" "$work/help" || fail "--help does not explain --input"
+
+# A script without Esc runs to its last line; the hashes are one line per pass.
+"$flightcap" plasmafly --input "$work/good.txt" --hash >"$work/hashes" 2>"$work/err" ||
+    fail "good script failed: $(cat "$work/err")"
+[ "$(wc -l <"$work/hashes")" -eq 2 ] || fail "expected 2 hash lines"
+grep -q -E '^frame 1 [0-9a-f]{64}$' "$work/hashes" || fail "hash line format"
+[ ! -s "$work/err" ] || fail "good run wrote to stderr"
+
+# --frames N equals a script of N still passes, and raw output matches the hashes.
+"$flightcap" mazewalk --frames 2 --hash --raw "$work/raw" >"$work/h1" || fail "--frames run failed"
+printf '0 0 0 0\n0 0 0 0\n' >"$work/still.txt"
+"$flightcap" mazewalk --input "$work/still.txt" --hash >"$work/h2" || fail "still script failed"
+cmp -s "$work/h1" "$work/h2" || fail "--frames 2 differs from two still passes"
+[ "$(stat -c %s "$work/raw/frames.bin")" -eq 128000 ] || fail "frames.bin size"
+second=$(tail -c 64000 "$work/raw/frames.bin" | sha256sum | cut -d' ' -f1)
+grep -q "frame 1 $second" "$work/h1" || fail "frames.bin does not match the hashes"
+
+# Readings at the 16-bit limits drive heading, horizon and speed through every wrap (the
+# sanitizer build runs this too); mazewalk's -32679 takes its horizon to -32767.
+printf -- '-32768 32767 65535 0\n32767 -32768 65535 0\n0 -32679 0 0\n-1 -1 1 0\n0 0 7 0\n' >"$work/wild.txt"
+for scene in checkerfly plasmafly mazewalk; do
+    "$flightcap" "$scene" --input "$work/wild.txt" --hash >"$work/wild.out" 2>"$work/err" ||
+        fail "$scene: wild script failed: $(cat "$work/err")"
+    [ "$(wc -l <"$work/wild.out")" -eq 5 ] || fail "$scene: wild script: expected 5 frames"
+done
+
+if [ "$failures" -eq 0 ]; then echo "flightcap command line: all cases passed"; fi
+exit $((failures > 0))

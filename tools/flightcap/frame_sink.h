@@ -9,7 +9,7 @@
 #include "platform/scripted/scripted_platform.h"
 
 class FrameSink {
-public:
+  public:
     virtual ~FrameSink() = default;
     virtual void begin(const ScriptedPlatform::Palette& palette, const TextureBlock& block) = 0;
     virtual void frame(uint32_t pass, const uint8_t* bytes) = 0;

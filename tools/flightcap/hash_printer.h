@@ -10,12 +10,12 @@
 std::string frameHash(const uint8_t* bytes);
 
 class HashPrinter final : public FrameSink {
-public:
+  public:
     explicit HashPrinter(std::FILE* out) : out_(out) {}
     void begin(const ScriptedPlatform::Palette&, const TextureBlock&) override {}
     void frame(uint32_t pass, const uint8_t* bytes) override;
     void finish() override;
 
-private:
+  private:
     std::FILE* out_;
 };

@@ -22,7 +22,9 @@ constexpr Field fields[4] = {
     {"scancode", 0, 255},
 };
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
 
 std::vector<std::string> splitWords(const std::string& line) {
     std::vector<std::string> words;

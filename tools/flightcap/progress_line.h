@@ -6,12 +6,12 @@
 #include <cstdint>
 
 class ProgressLine {
-public:
+  public:
     explicit ProgressLine(uint32_t totalPasses);
     void update(uint32_t pass);
     void done();
 
-private:
+  private:
     bool shown_;
     bool drawn_ = false;
     uint32_t total_;

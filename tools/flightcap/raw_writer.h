@@ -9,13 +9,13 @@
 #include "tools/flightcap/staged_file.h"
 
 class RawWriter final : public FrameSink {
-public:
+  public:
     explicit RawWriter(const std::filesystem::path& folder);
     void begin(const ScriptedPlatform::Palette& palette, const TextureBlock& block) override;
     void frame(uint32_t pass, const uint8_t* bytes) override;
     void finish() override;
 
-private:
+  private:
     StagedFile palette_;
     StagedFile frames_;
     StagedFile texture_;

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 class StagedFile {
-public:
+  public:
     explicit StagedFile(std::filesystem::path path);
     ~StagedFile();  // removes the temporary file unless committed
     StagedFile(const StagedFile&) = delete;
@@ -18,7 +18,7 @@ public:
     std::FILE* stream() { return file_; }
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
     std::filesystem::path temporary_;
     std::FILE* file_ = nullptr;
