@@ -11,7 +11,8 @@
 //   shadeTexel(texel, depth)                fetched texel -> stored palette index
 //   startHeading, startHorizon, startSpeed  the starting camera
 //   afterSteering(camera, block)            optional: runs after each steering step
-//   shadeTexels(texels, depth)              optional: shadeTexel of a whole chunk, in place
+//   shadeTexels(texels, depth)              optional: shadeTexel of a whole chunk, in place,
+//   shadeTexelsOf                             with the rule it is the form of
 //   restoreTextMode                         whether the display returns to text mode at the end
 #pragma once
 
@@ -49,8 +50,18 @@ concept HasAfterSteering = requires(Camera& camera, const TextureBlock& block) {
 // The vector form of shadeTexel: every lane of the chunk, shaded in place, must equal what
 // shadeTexel gives for that lane's texel at the same depth. The chunk is taken by reference so
 // that a 32-byte vector never crosses a call boundary of code built without AVX.
+//
+// The form names the rule it belongs to (shadeTexelsOf). A profile that derives from a scene and
+// gives itself another shadeTexel inherits the form but not the rule, fails this concept, and is
+// shaded pixel by pixel with its own rule.
 template <typename P>
-concept HasShadeTexels = requires(TexelVector16& chunk16, TexelVector32& chunk32, int16_t depth) {
+concept ShadesChunks = requires(TexelVector16& chunk16, TexelVector32& chunk32, int16_t depth) {
     P::shadeTexels(chunk16, depth);
     P::shadeTexels(chunk32, depth);
 };
+
+template <typename P>
+concept ChunkFormIsOfItsOwnRule = P::shadeTexelsOf == &P::shadeTexel;
+
+template <typename P>
+concept HasShadeTexels = ShadesChunks<P> && ChunkFormIsOfItsOwnRule<P>;

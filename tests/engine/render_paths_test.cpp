@@ -1,7 +1,8 @@
 // Every render path this processor runs, and the frame as runScene draws it, against the plain
 // reference renderer: over every heading, wrapped horizons and depths, extreme positions and
 // frame counts, in all three scenes. The texture block is random, so every texel value appears
-// in both planes and each scene's pixel rule meets its whole domain.
+// in both planes and each scene's pixel rule meets its whole domain. A fourth profile, derived
+// from checkerfly with a rule of its own, shows that an inherited chunk form is never used.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -19,6 +20,15 @@
 #include "scenes/plasmafly/plasmafly_scene.h"
 
 namespace {
+
+// A profile derived from a scene with a pixel rule of its own: it inherits checkerfly's chunk
+// form, which is not the form of its rule, so the kernels must shade it pixel by pixel.
+struct UnshadedCheckerfly : CheckerflyScene {
+    static uint8_t shadeTexel(uint8_t texel, int16_t depth) {
+        return static_cast<uint8_t>(texel ^ static_cast<uint8_t>(depth));
+    }
+};
+static_assert(ShadesChunks<UnshadedCheckerfly> && !HasShadeTexels<UnshadedCheckerfly>);
 
 // Horizons at which the row setup changes its kind: all ceiling, the horizon row, all floor,
 // depths that wrap past 32767, the ceiling depth that wraps to 32767, mazewalk's divisor 0.
@@ -97,7 +107,7 @@ class RenderPathsTest : public ::testing::Test {
     std::unique_ptr<TextureBlock> block = std::make_unique<TextureBlock>();
 };
 
-using Scenes = ::testing::Types<CheckerflyScene, PlasmaflyScene, MazewalkScene>;
+using Scenes = ::testing::Types<CheckerflyScene, PlasmaflyScene, MazewalkScene, UnshadedCheckerfly>;
 
 class SceneNames {
   public:
@@ -107,8 +117,10 @@ class SceneNames {
             return "checkerfly";
         } else if constexpr (std::is_same_v<P, PlasmaflyScene>) {
             return "plasmafly";
-        } else {
+        } else if constexpr (std::is_same_v<P, MazewalkScene>) {
             return "mazewalk";
+        } else {
+            return "unshadedCheckerfly";
         }
     }
 };
