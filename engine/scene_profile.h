@@ -12,7 +12,7 @@
 //   startHeading, startHorizon, startSpeed  the starting camera
 //   afterSteering(camera, block)            optional: runs after each steering step
 //   shadeTexels(texels, depth)              optional: shadeTexel of a whole chunk, in place,
-//   shadeTexelsOf                             with the rule it is the form of
+//   ShadeTexelsOf                             with the profile whose rule it equals
 //   restoreTextMode                         whether the display returns to text mode at the end
 #pragma once
 
@@ -51,9 +51,9 @@ concept HasAfterSteering = requires(Camera& camera, const TextureBlock& block) {
 // shadeTexel gives for that lane's texel at the same depth. The chunk is taken by reference so
 // that a 32-byte vector never crosses a call boundary of code built without AVX.
 //
-// The form names the rule it belongs to (shadeTexelsOf). A profile that derives from a scene and
-// gives itself another shadeTexel inherits the form but not the rule, fails this concept, and is
-// shaded pixel by pixel with its own rule.
+// The form names the profile whose rule it equals (ShadeTexelsOf). A profile derived from a scene
+// inherits the form but is not that profile: it may have a shadeTexel of its own, so it fails
+// this concept and is shaded pixel by pixel with its own rule.
 template <typename P>
 concept ShadesChunks = requires(TexelVector16& chunk16, TexelVector32& chunk32, int16_t depth) {
     P::shadeTexels(chunk16, depth);
@@ -61,7 +61,4 @@ concept ShadesChunks = requires(TexelVector16& chunk16, TexelVector32& chunk32, 
 };
 
 template <typename P>
-concept ChunkFormIsOfItsOwnRule = P::shadeTexelsOf == &P::shadeTexel;
-
-template <typename P>
-concept HasShadeTexels = ShadesChunks<P> && ChunkFormIsOfItsOwnRule<P>;
+concept HasShadeTexels = ShadesChunks<P> && std::same_as<typename P::ShadeTexelsOf, P>;
