@@ -84,7 +84,7 @@ inline void walkRow(const uint8_t* plane, uint16_t texU, uint16_t texV, uint16_t
                     uint16_t stepV, int16_t depth, uint8_t* out) {
     uint32_t wideU = texU;
     uint32_t wideV = texV;
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (int column = 0; column < screenWidth; ++column) {
         const uint8_t texel =
             texelAt(plane, static_cast<uint16_t>(wideU), static_cast<uint16_t>(wideV));
