@@ -1,6 +1,11 @@
 #include "platform/web/web_platform.h"
 
+#include <cstddef>
+
 #include "platform/web/page_imports.h"
+
+// The page writes a reading as two little-endian 16-bit counts at these offsets.
+static_assert(sizeof(MouseMotion) == 4 && offsetof(MouseMotion, vertical) == 2);
 
 void WebPlatform::setGraphicsMode() {
     frame_.fill(0);
