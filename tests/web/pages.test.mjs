@@ -225,7 +225,10 @@ for (const program of programs) {
                 try {
                     await firstFrameShown(page);
                     const box = await page.locator("#screen").boundingBox();
-                    const mouse = { x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2) };
+                    const mouse = {
+                        x: Math.round(box.x + box.width / 2),
+                        y: Math.round(box.y + box.height / 2),
+                    };
                     await page.mouse.click(mouse.x, mouse.y);
                     await page.waitForFunction(() => document.pointerLockElement?.id === "screen");
 
@@ -258,12 +261,13 @@ for (const program of programs) {
 
                     const recorded = recordFlight(flightcap, program.name, end.readings);
                     assert.equal(recorded.length, shown.length);
-                    shown.forEach((frame, index) => assertSameFrame(frame, recorded[index], `frame ${index}`));
+                    shown.forEach((frame, index) =>
+                        assertSameFrame(frame, recorded[index], `frame ${index}`));
 
                     const last = await readCanvas(page);
                     if (program.textMode) {
-                        assert.ok(last.every((byte, offset) => byte === (offset % 4 === 3 ? 255 : 0)),
-                            "the text screen is blank");
+                        const blank = (byte, offset) => byte === (offset % 4 === 3 ? 255 : 0);
+                        assert.ok(last.every(blank), "the text screen is blank");
                         assert.match(end.notice, /has ended/);
                     } else {
                         assertSameFrame(last, recorded.at(-1), "the last frame stays");

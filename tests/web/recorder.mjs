@@ -51,5 +51,6 @@ export function firstDifference(actual, expected) {
     }
     const pixel = Math.floor(index / 4);
     const at = (frame) => Array.from(frame.subarray(pixel * 4, pixel * 4 + 4)).join(",");
-    return `pixel (${pixel % 320}, ${Math.floor(pixel / 320)}) is ${at(actual)}, expected ${at(expected)}`;
+    const where = `(${pixel % 320}, ${Math.floor(pixel / 320)})`;
+    return `pixel ${where} is ${at(actual)}, expected ${at(expected)}`;
 }

@@ -10,7 +10,8 @@ export async function serveFolder(folder) {
     );
     const port = await new Promise((resolve, reject) => {
         let seen = "";
-        const timer = setTimeout(() => reject(new Error(`no port from the server: ${seen}`)), 10000);
+        const fail = () => reject(new Error(`no port from the server: ${seen}`));
+        const timer = setTimeout(fail, 10_000);
         server.stdout.on("data", (chunk) => {
             seen += chunk;
             const match = /port (\d+)/.exec(seen);

@@ -59,7 +59,8 @@ const host = {
 function ended(exitStatus) {
     input.stop();
     document.body.dataset.state = "ended";
-    const message = `${programName} has ended (exit status ${exitStatus}). Reload the page to fly again.`;
+    const message =
+        `${programName} has ended (exit status ${exitStatus}). Reload the page to fly again.`;
     status.textContent = message;
     if (textMode) {
         endedNotice.textContent = message;
