@@ -22,7 +22,6 @@ export function wantsTestHook() {
 
 export class TestHook {
     constructor(input) {
-        this.input = input;
         this.allowed = 0;
         this.waiting = null;   // resolves the program's hold after a frame
         this.targets = [];     // [presented count, resolve] of pending advance() calls
@@ -39,6 +38,9 @@ export class TestHook {
     }
 
     advance(frames) {
+        if (this.api.state === "ended" || this.api.state === "failed") {
+            return Promise.resolve(this.api.presented);
+        }
         const target = this.api.presented + frames;
         const reached = new Promise((resolve) => this.targets.push([target, resolve]));
         this.allowed += frames;
