@@ -4,6 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+# The browser pages (platform/web) as a site; the release tests check it in Chromium.
+cmake --preset web
+cmake --build --preset web
 for preset in release sanitize; do
     cmake --preset "$preset"
     cmake --build --preset "$preset"
