@@ -4,6 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+# The DOS programs first: the release preset's end-to-end tests run them in DOSBox.
+cmake --preset dos
+cmake --build --preset dos
 for preset in release sanitize; do
     cmake --preset "$preset"
     cmake --build --preset "$preset"
