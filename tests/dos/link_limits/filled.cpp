@@ -3,4 +3,6 @@
 unsigned char fill[FILL_BYTES] = {1};
 volatile unsigned lastIndex = FILL_BYTES - 1;
 
-int main() { return fill[lastIndex]; }
+int main() {
+    return fill[lastIndex];
+}
