@@ -17,11 +17,10 @@
 extern "C" {
 extern uint8_t __bss_start[];
 extern uint8_t __bss_end[];
-[[noreturn]] void dosStartUp();
+void dosCheckMachine();
 void enterFlatRealMode();
+void dosStartUp();
 }
-
-int main();
 
 // The entry point, first in the file image (section .text.start is linked at 100h). Clears
 // the top half of ESP before any compiled code runs, then checks the machine on DOS's stack.
@@ -36,6 +35,9 @@ _start:
     movl $__stack_top, %esp
     calll enterFlatRealMode
     calll dosStartUp
+    calll main
+    movb $0x4C, %ah                # main's result in AL is the exit status
+    int $0x21
 
 # The global descriptor table for the switch: a null entry and one data segment, base 0, limit
 # 4 GiB (4 KiB granularity), writable, 16-bit (so SS keeps its 16-bit stack pointer).
@@ -113,7 +115,15 @@ void writeError(const char* text) {
     dos::writeHandle(2, {dos::programSegment(), offset}, length);
 }
 
-// Decimal digits of value, written backwards from end; returns the first digit.
+// Copies text (without its terminating zero) to at; returns the end of the copy.
+char* append(char* at, const char* text) {
+    while (*text != '\0') {
+        *at++ = *text++;
+    }
+    return at;
+}
+
+// The decimal digits of value, written backwards in front of end; returns the first digit.
 char* formatDecimal(uint32_t value, char* end) {
     do {
         *--end = static_cast<char>('0' + value % 10u);
@@ -126,36 +136,29 @@ constexpr uint8_t refusedStatus = 1;
 
 }  // namespace
 
+// On DOS's own stack, before anything is changed. Returns only if the program can run.
 extern "C" void dosCheckMachine() {
     if (!inRealMode()) {
-        writeError(
-            "This program needs real mode: start it without EMM386 or another memory manager, "
-            "outside Windows.\r\n");
+        writeError("This program needs real mode: run it without EMM386 and outside Windows.\r\n");
         dos::terminate(refusedStatus);
     }
     const auto needed = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(__bss_end));
-    const uint32_t available = memoryBlockBytes();
-    if (available < needed) {
-        char line[80] = "This program needs ";
-        char number[12];
-        char* digits = formatDecimal((needed + 1023u) / 1024u, number + sizeof number);
-        char* at = line + 19;
-        while (digits != number + sizeof number) {
-            *at++ = *digits++;
-        }
-        for (const char* rest = " KiB of free conventional memory.\r\n"; *rest != '\0'; ++rest) {
-            *at++ = *rest;
-        }
-        *at = '\0';
+    if (memoryBlockBytes() < needed) {
+        char number[12] = {};
+        char line[80] = {};
+        char* at = append(line, "This program needs ");
+        at = append(at, formatDecimal((needed + 1023u) / 1024u, number + sizeof number - 1));
+        append(at, " KiB of free conventional memory.\r\n");
         writeError(line);
         dos::terminate(refusedStatus);
     }
 }
 
+// In flat real mode on the program's own stack: the x87 unit builds the sine table, so start it
+// from a known state, and zero the data, whose first part the stack has not reached.
 extern "C" void dosStartUp() {
-    asm volatile("fninit");  // the x87 unit builds the sine table; start it from a known state
+    asm volatile("fninit");
     for (uint8_t* at = __bss_start; at != __bss_end; ++at) {
         *at = 0;
     }
-    dos::terminate(static_cast<uint8_t>(main()));
 }
