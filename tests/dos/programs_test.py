@@ -183,8 +183,11 @@ class ProgramsTest(unittest.TestCase):
                 self.assertEqual(capture.mode, "P")
                 self.assertEqual(capture.size, (320, 200))
                 # The capture's palette is the DAC's, widened from 6 to 8 bits.
-                self.assertEqual(capture.getpalette()[:768],
-                                 [(value << 2) | (value >> 4) for value in palette])
+                widened = [(value << 2) | (value >> 4) for value in palette]
+                captured = capture.getpalette()[:768]
+                wrong = [entry for entry in range(256)
+                         if captured[3 * entry:3 * entry + 3] != widened[3 * entry:3 * entry + 3]]
+                self.assertEqual(wrong, [], f"{program}: palette entries differ from the DAC's")
                 pixels = bytes(capture.getdata())
                 for band in range(4):
                     start = band * BAND_BYTES

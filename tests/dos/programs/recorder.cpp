@@ -112,6 +112,7 @@ int main() {
     for (uint16_t pass = 0; pass < count; ++pass) {
         if (steps[pass].scanCode == 1) {
             count = static_cast<uint16_t>(pass + 1);
+            break;
         }
     }
     if (!recordScene<CheckerflyScene>("CHECKFLY.OUT", steps, count) ||
