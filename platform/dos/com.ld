@@ -42,5 +42,5 @@ SECTIONS
 
     ASSERT(__image_end - 0x100 <= comFileLimit, "the .COM file would exceed 65,280 bytes")
     ASSERT(__stack_top <= 0x10000, "code and data overlap the stack: they leave no room below 64 KiB")
-    ASSERT(SIZEOF(.init_array) == 0, "a static object needs a constructor at run time; the start-up stub runs none")
+    ASSERT(SIZEOF(.init_array) == 0, "a static object needs a constructor: the stub runs none")
 }

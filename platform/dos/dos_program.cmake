@@ -8,6 +8,7 @@ if(TARGET flight_warnings)
 endif()
 
 set(FLIGHT_DOS_LINKER_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/com.ld CACHE INTERNAL "")
+set(FLIGHT_DOS_CHECK_COM ${CMAKE_CURRENT_LIST_DIR}/check_com.cmake CACHE INTERNAL "")
 
 # add_dos_program(TARGET FILE.COM source...): a DOS program named FILE.COM (8.3) in the build
 # folder of the caller, linked with the start-up stub and the runtime. The link fails if the
@@ -22,8 +23,11 @@ function(add_dos_program target com_name)
     if(TARGET flight_warnings)
         target_link_libraries(${target} PRIVATE flight_warnings)
     endif()
+    # The script checks the sections it places; check_com.cmake catches anything the linker
+    # placed on its own past the stack.
+    set(com ${CMAKE_CURRENT_BINARY_DIR}/${com_name})
     add_custom_command(TARGET ${target} POST_BUILD
-        COMMAND ${FLIGHT_DOS_OBJCOPY} -O binary $<TARGET_FILE:${target}>
-            ${CMAKE_CURRENT_BINARY_DIR}/${com_name}
+        COMMAND ${FLIGHT_DOS_OBJCOPY} -O binary $<TARGET_FILE:${target}> ${com}
+        COMMAND ${CMAKE_COMMAND} -DCOM=${com} -P ${FLIGHT_DOS_CHECK_COM}
         COMMENT "Cutting ${com_name}")
 endfunction()

@@ -20,9 +20,8 @@ set(CMAKE_CXX_FLAGS_INIT
 -mno-mmx -fno-tree-loop-distribute-patterns -fno-threadsafe-statics -fno-asynchronous-unwind-tables \
 -fno-stack-protector -ffunction-sections -fdata-sections")
 
-# Every link goes through the linker script given by add_dos_program; a section the script does
-# not place is an error rather than something that lands wherever the linker likes.
-set(CMAKE_CXX_LINK_EXECUTABLE
-    "${FLIGHT_DOS_LINKER} -m elf_i386 --gc-sections <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
+# Every link goes through the linker script that add_dos_program passes in the link flags.
+set(CMAKE_CXX_LINK_EXECUTABLE "${FLIGHT_DOS_LINKER} -m elf_i386 --gc-sections <LINK_FLAGS>")
+string(APPEND CMAKE_CXX_LINK_EXECUTABLE " <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
 
 set(FLIGHT_DOS ON CACHE BOOL "Build the DOS programs instead of the host build" FORCE)

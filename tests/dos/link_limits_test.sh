@@ -16,8 +16,8 @@ for case in "${cases[@]}"; do
     read -r bytes expected <<<"$case"
     build="$work/fill-$bytes"
     rm -rf "$build"
-    cmake -S "$here/link_limits" -B "$build" --toolchain "$here/../../platform/dos/toolchain.cmake" \
-        -DFILL_BYTES="$bytes" >/dev/null
+    cmake -S "$here/link_limits" -B "$build" -DFILL_BYTES="$bytes" \
+        --toolchain "$here/../../platform/dos/toolchain.cmake" >/dev/null
     if cmake --build "$build" >"$build/build.log" 2>&1; then
         size=$(stat -c %s "$build/FILLED.COM")
         if [ "$expected" != builds ] || [ "$size" -lt "$bytes" ] || [ "$size" -gt 65280 ]; then

@@ -14,7 +14,11 @@ from pathlib import Path
 
 from dosbox import STATUS_LINES, DosDrive
 
-SCENES = [("checkerfly", "CHECKFLY.OUT"), ("plasmafly", "PLASMFLY.OUT"), ("mazewalk", "MAZEWALK.OUT")]
+SCENES = [
+    ("checkerfly", "CHECKFLY.OUT"),
+    ("plasmafly", "PLASMFLY.OUT"),
+    ("mazewalk", "MAZEWALK.OUT"),
+]
 PALETTE_BYTES = 768
 FRAME_BYTES = 64000
 
@@ -47,8 +51,8 @@ class ParityTest(unittest.TestCase):
         drive = DosDrive([DOS_BUILD / "tests/dos/programs/RECORDER.COM",
                           DOS_BUILD / "tests/dos/programs/DISPLAY.COM"])
         self.addCleanup(drive.remove)
-        (drive.drive / "SCRIPT.BIN").write_bytes(
-            b"".join(struct.pack("<hhHBB", h, v, buttons, code, 0) for h, v, buttons, code in steps))
+        (drive.drive / "SCRIPT.BIN").write_bytes(b"".join(
+            struct.pack("<hhHBB", h, v, buttons, code, 0) for h, v, buttons, code in steps))
         drive.run_headless(["RECORDER.COM", *STATUS_LINES])
         self.assertEqual(drive.status(), "exit 0")
 
