@@ -5,10 +5,15 @@
 // Every per-row quantity is a 16-bit two's-complement word. Only 16 bits of the start point and
 // steps matter to a fetch, so their products may be formed wider and reduced at the end; the
 // step quotients are the exception, formed from full 32-bit products before the division.
+//
+// The pixel loop below is the portable path. x86-64 builds also carry vector kernels
+// (plane_rows_x86.h) and draw with the widest the processor runs; every path draws the same bytes.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/plane_rows_x86.h"
+#include "engine/render_path.h"
 #include "engine/scene_profile.h"
 #include "platform/platform.h"
 
@@ -68,30 +73,77 @@ RowSetup rowSetup(const Camera& camera, const SineTable& sine, HeadingPair headi
     return setup;
 }
 
+// The pixel loop of one row, for one sign of the depth. The depth is a constant of the row; told
+// its sign, the compiler can drop whatever part of a scene's pixel rule cannot apply to it (a
+// limit toward 255 on a floor row, toward 0 on a ceiling row).
+//
+// The points are carried in 32-bit words that wrap at 32 bits: their low 16 bits, all a fetch
+// reads, are the 16-bit words of the row's progression, and no masking is needed in between.
+template <SceneProfile P>
+inline void walkRow(const uint8_t* plane, uint16_t texU, uint16_t texV, uint16_t stepU,
+                    uint16_t stepV, int16_t depth, uint8_t* out) {
+    uint32_t wideU = texU;
+    uint32_t wideV = texV;
+#pragma GCC unroll 8
+    for (int column = 0; column < screenWidth; ++column) {
+        const uint8_t texel =
+            texelAt(plane, static_cast<uint16_t>(wideU), static_cast<uint16_t>(wideV));
+        out[column] = P::shadeTexel(texel, depth);
+        wideU += stepU;
+        wideV += stepV;
+    }
+}
+
 // One row of pixels, written left to right. Writes exactly screenWidth bytes at `out`.
 template <SceneProfile P>
 inline void drawRow(const RowSetup& setup, const TextureBlock& block, uint8_t* out) {
     const uint8_t* plane = setup.ceilingRow ? block.ceilingPlane() : block.floorPlane();
-    uint16_t texU = setup.texU;
-    uint16_t texV = setup.texV;
     const auto stepU = static_cast<uint16_t>(setup.stepU);
     const auto stepV = static_cast<uint16_t>(setup.stepV);
-    for (int column = 0; column < screenWidth; ++column) {
-        out[column] = P::shadeTexel(texelAt(plane, texU, texV), setup.depth);
-        texU = static_cast<uint16_t>(texU + stepU);
-        texV = static_cast<uint16_t>(texV + stepV);
+    if (setup.depth > 0) {
+        walkRow<P>(plane, setup.texU, setup.texV, stepU, stepV, setup.depth, out);
+    } else {
+        walkRow<P>(plane, setup.texU, setup.texV, stepU, stepV, setup.depth, out);
     }
 }
 
 // Writes all 64000 bytes of the frame buffer exactly once, in increasing offset order, and
-// returns the heading pair it drew with. Reads the camera and changes none of it.
+// returns the heading pair it drew with. Reads the camera and changes none of it. Every path
+// draws the same frame; a path this processor cannot run falls back to the widest one it can.
 template <SceneProfile P>
 HeadingPair renderFrame(const Camera& camera, const SineTable& sine, const TextureBlock& block,
-                        uint8_t* frameBuffer) {
+                        uint8_t* frameBuffer, RenderPath path) {
+    if (!renderPathRuns(path)) {
+        path = widestRenderPath();
+    }
     const HeadingPair heading = headingPairOf(camera, sine);
     for (int row = 0; row < screenHeight; ++row) {
         const RowSetup setup = rowSetup<P>(camera, sine, heading, row);
-        drawRow<P>(setup, block, frameBuffer + row * screenWidth);
+        uint8_t* out = frameBuffer + row * screenWidth;
+#if FLIGHT_X86_ROW_KERNELS
+        if (path != RenderPath::scalar) {
+            const RowWalk walk = {setup.ceilingRow ? block.ceilingPlane() : block.floorPlane(),
+                                  setup.texU,
+                                  setup.texV,
+                                  static_cast<uint16_t>(setup.stepU),
+                                  static_cast<uint16_t>(setup.stepV),
+                                  setup.depth};
+            if (path == RenderPath::avx2) {
+                drawRowAvx2<P>(walk, out);
+            } else {
+                drawRowSse2<P>(walk, out);
+            }
+            continue;
+        }
+#endif
+        drawRow<P>(setup, block, out);
     }
     return heading;
+}
+
+// The frame on the widest path this processor runs.
+template <SceneProfile P>
+HeadingPair renderFrame(const Camera& camera, const SineTable& sine, const TextureBlock& block,
+                        uint8_t* frameBuffer) {
+    return renderFrame<P>(camera, sine, block, frameBuffer, widestRenderPath());
 }

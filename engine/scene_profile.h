@@ -11,6 +11,8 @@
 //   shadeTexel(texel, depth)                fetched texel -> stored palette index
 //   startHeading, startHorizon, startSpeed  the starting camera
 //   afterSteering(camera, block)            optional: runs after each steering step
+//   shadeTexels(texels, depth)              optional: shadeTexel of a whole chunk, in place,
+//   ShadeTexelsOf                             with the profile whose rule it equals
 //   restoreTextMode                         whether the display returns to text mode at the end
 #pragma once
 
@@ -20,6 +22,7 @@
 #include "engine/camera.h"
 #include "engine/noise_source.h"
 #include "engine/sine_table.h"
+#include "engine/texel_vector.h"
 #include "engine/texture_block.h"
 #include "platform/platform.h"
 
@@ -43,3 +46,19 @@ template <typename P>
 concept HasAfterSteering = requires(Camera& camera, const TextureBlock& block) {
     P::afterSteering(camera, block);
 };
+
+// The vector form of shadeTexel: every lane of the chunk, shaded in place, must equal what
+// shadeTexel gives for that lane's texel at the same depth. The chunk is taken by reference so
+// that a 32-byte vector never crosses a call boundary of code built without AVX.
+//
+// The form names the profile whose rule it equals (ShadeTexelsOf). A profile derived from a scene
+// inherits the form but is not that profile: it may have a shadeTexel of its own, so it fails
+// this concept and is shaded pixel by pixel with its own rule.
+template <typename P>
+concept ShadesChunks = requires(TexelVector16& chunk16, TexelVector32& chunk32, int16_t depth) {
+    P::shadeTexels(chunk16, depth);
+    P::shadeTexels(chunk32, depth);
+};
+
+template <typename P>
+concept HasShadeTexels = ShadesChunks<P> && std::same_as<typename P::ShadeTexelsOf, P>;

@@ -15,6 +15,9 @@ if command -v dpkg-query >/dev/null 2>&1; then
 else
     missing=" $packages"
 fi
+# Node.js packages that carry npm themselves conflict with Debian's npm package: ask for npm
+# only where there is none.
+command -v npm >/dev/null 2>&1 || missing="$missing npm"
 [ -z "$missing" ] && exit 0
 
 if ! command -v apt-get >/dev/null 2>&1; then

@@ -4,6 +4,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+# The browser pages (platform/web) as a site; the release tests check it in Chromium.
+cmake --preset web
+cmake --build --preset web
+# The DOS programs first: the release preset's end-to-end tests run them in DOSBox.
+cmake --preset dos
+cmake --build --preset dos
 for preset in release sanitize; do
     cmake --preset "$preset"
     cmake --build --preset "$preset"

@@ -36,11 +36,33 @@ struct CheckerflyScene {
     }
 
     // Texel darkened by the floor depth, brightened by the ceiling height, limited to 0..255.
-    // Formed in 32 bits: texel - depth needs more than 16.
+    // Formed in 32 bits: texel - depth needs more than 16. A floor row (depth above 0) can only
+    // pass the lower limit and a ceiling row only the upper one; saying so lets the renderer's
+    // row loop, which knows the depth's sign, keep one comparison per pixel.
     static uint8_t shadeTexel(uint8_t texel, int16_t depth) {
         const int32_t shaded = texel - depth;
-        return static_cast<uint8_t>(shaded < 0 ? 0 : shaded > 255 ? 255 : shaded);
+        if (depth > 0) {
+            return static_cast<uint8_t>(shaded < 0 ? 0 : shaded);
+        }
+        return static_cast<uint8_t>(shaded > 255 ? 255 : shaded);
     }
+
+    // The same rule for a chunk of one row: on a floor row a subtraction of the depth that stops
+    // at 0, on a ceiling row an addition of the height that stops at 255. A depth beyond 255
+    // either way leaves every texel at the limit, as 255 does.
+    template <typename Texels>
+    static void shadeTexels(Texels& texels, int16_t depth) {
+        if (depth > 0) {
+            const uint8_t darken = depth > 255 ? uint8_t{255} : static_cast<uint8_t>(depth);
+            texels = (texels - darken) & __builtin_convertvector(texels >= darken, Texels);
+            return;
+        }
+        const int32_t height = -int32_t{depth};
+        const uint8_t brighten = height > 255 ? uint8_t{255} : static_cast<uint8_t>(height);
+        const Texels sum = texels + brighten;
+        texels = sum | __builtin_convertvector(sum < texels, Texels);  // wrapped lanes become 255
+    }
+    using ShadeTexelsOf = CheckerflyScene;  // the profile whose shadeTexel the chunk form equals
 
     static constexpr uint16_t startHeading = 150;
     static constexpr int16_t startHorizon = -50;
@@ -49,3 +71,4 @@ struct CheckerflyScene {
 };
 
 static_assert(SceneProfile<CheckerflyScene>);
+static_assert(HasShadeTexels<CheckerflyScene>);

@@ -55,6 +55,13 @@ struct MazewalkScene {
         return static_cast<uint8_t>(texel + (depth >> 3) - 20);
     }
 
+    // The same rule for a chunk of one row: one wrapping byte addition, the row's shift.
+    template <typename Texels>
+    static void shadeTexels(Texels& texels, int16_t depth) {
+        texels += static_cast<uint8_t>((depth >> 3) - 20);
+    }
+    using ShadeTexelsOf = MazewalkScene;  // the profile whose shadeTexel the chunk form equals
+
     // The wall bounce: probe the floor texel beside the camera and reverse the speed on a wall
     // (above 4). The offset lies in 1..32768; 32768 is the ceiling's first texel, which is 0.
     static void afterSteering(Camera& camera, const TextureBlock& block) {
@@ -74,3 +81,4 @@ struct MazewalkScene {
 
 static_assert(SceneProfile<MazewalkScene>);
 static_assert(HasAfterSteering<MazewalkScene>);
+static_assert(HasShadeTexels<MazewalkScene>);

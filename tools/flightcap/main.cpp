@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "tools/flightcap/flight.h"
+#include "tools/flightcap/gif_writer.h"
 #include "tools/flightcap/hash_printer.h"
 #include "tools/flightcap/input_script.h"
 #include "tools/flightcap/options.h"
+#include "tools/flightcap/png_writer.h"
 #include "tools/flightcap/progress_line.h"
 #include "tools/flightcap/raw_writer.h"
 #include "tools/flightcap/usage_error.h"
@@ -30,6 +32,11 @@ int record(const Options& options) {
         input = [passes](uint32_t pass) { return stillFlightStep(pass, passes); };
     }
 
+    if (options.shots && options.shots->lastPass() >= passes) {
+        throw UsageError("--shots: pass " + std::to_string(options.shots->lastPass()) +
+                         " is past the flight's last pass, " + std::to_string(passes - 1));
+    }
+
     // Sinks open their files before the run, so an unwritable folder is reported at once.
     std::vector<std::unique_ptr<FrameSink>> owned;
     if (options.rawDir) {
@@ -37,6 +44,14 @@ int record(const Options& options) {
     }
     if (options.hash) {
         owned.push_back(std::make_unique<HashPrinter>(stdout));
+    }
+    if (options.pngDir) {
+        owned.push_back(
+            std::make_unique<PngWriter>(*options.pngDir, options.shots, options.pixelShape));
+    }
+    if (options.gifFile) {
+        owned.push_back(std::make_unique<GifWriter>(*options.gifFile, options.every, options.fps,
+                                                    options.pixelShape));
     }
     std::vector<FrameSink*> sinks;
     for (const auto& sink : owned) {

@@ -3,10 +3,13 @@
 #include <charconv>
 
 #include "tools/flightcap/flight.h"
+#include "tools/flightcap/gif_writer.h"
 #include "tools/flightcap/usage_error.h"
 
 const char* const helpText =
     R"(usage: flightcap SCENE (--frames N | --input SCRIPT) [--raw DIR] [--hash]
+                 [--png DIR [--shots LIST]] [--gif FILE [--every K] [--fps F]]
+                 [--scale K | --aspect]
 
 Runs one program's scene headless, exactly as the program runs it, and writes what it showed.
 SCENE is checkerfly, plasmafly or mazewalk.
@@ -32,11 +35,31 @@ Output (at least one):
                    files appear only when complete.
   --hash           prints one line per pass on standard output: "frame K SHA256", K from 0,
                    the lowercase hex SHA-256 of that pass's 64000 frame bytes.
+  --png DIR        writes DIR/frame-00000.png, DIR/frame-00001.png, ... (the pass number, five
+                   digits at least): indexed PNGs (colour type 3, bit depth 8) whose PLTE holds
+                   the 256 palette entries widened to 8 bits as (v << 2) | (v >> 4), so the
+                   pixel indices are exactly the frame's bytes. DIR is created if missing.
+  --shots LIST     with --png, only the passes in LIST: passes and ranges separated by commas,
+                   such as 0,10,100-120 (ranges include both ends). Default: every pass. A pass
+                   past the end of the flight is an error.
+  --gif FILE       writes the flight as one looping animated GIF whose global colour table is
+                   the palette (256 entries, widened as for --png), one full-screen image per
+                   pass.
+  --every K        with --gif, one image every K passes (passes 0, K, 2K, ...), 1..100000000.
+  --fps F          with --gif, images shown per second, 1..50 (default 50; browsers show a
+                   shorter delay than 1/50 s as 1/10 s). GIF delays are whole centiseconds:
+                   where 100/F is not whole, image n starts at round(100 n / F) cs, so delays
+                   of the floor and the ceiling of 100/F alternate and the rate holds overall.
+  --scale K        with --png or --gif, each pixel K x K, K 1..8 (default 1: 320 x 200).
+  --aspect         with --png or --gif, instead of --scale: the 4:3 shape of the screen at
+                   1600 x 1200, each pixel 5 columns wide and 6 rows tall.
+  Every file appears under its name only once it is complete.
 
   --help           shows this text.
 
 Bad input (an unknown scene or option, a script line that is not four integers in range, a
-script that cannot be read, an output folder that cannot be written) gets one line on
+script that cannot be read, a bad LIST, a value out of range, an option without the output it
+shapes, an output folder or file that cannot be written) gets one line on
 standard error naming the file and line where it applies, and exit status 2. A long run shows
 a progress line on standard error when standard error is a terminal.
 )";
@@ -56,10 +79,28 @@ uint32_t parseFrameCount(const std::string& text) {
     return value;
 }
 
+uint32_t parseWhole(const std::string& option, const std::string& text, uint32_t min,
+                    uint32_t max) {
+    uint32_t value = 0;
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(text.data(), last, value);
+    if (error != std::errc{} || end != last || text.empty() || value < min || value > max) {
+        throw UsageError(option + ": '" + text + "' is not a whole number in " +
+                         std::to_string(min) + ".." + std::to_string(max));
+    }
+    return value;
+}
+
+constexpr uint32_t maxScale = 8;
+
 }  // namespace
 
 Options parseOptions(const std::vector<std::string>& arguments) {
     Options options;
+    bool everyGiven = false;
+    bool fpsGiven = false;
+    bool scaleGiven = false;
+    bool aspectGiven = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         auto value = [&]() -> const std::string& {
@@ -79,6 +120,25 @@ Options parseOptions(const std::vector<std::string>& arguments) {
             options.rawDir = value();
         } else if (argument == "--hash") {
             options.hash = true;
+        } else if (argument == "--png") {
+            options.pngDir = value();
+        } else if (argument == "--shots") {
+            options.shots = ShotList::parse(value(), maxFrames - 1);
+        } else if (argument == "--gif") {
+            options.gifFile = value();
+        } else if (argument == "--every") {
+            options.every = parseWhole(argument, value(), 1, maxFrames);
+            everyGiven = true;
+        } else if (argument == "--fps") {
+            options.fps = parseWhole(argument, value(), 1, maxGifFps);
+            fpsGiven = true;
+        } else if (argument == "--scale") {
+            const auto scale = static_cast<int>(parseWhole(argument, value(), 1, maxScale));
+            options.pixelShape = {scale, scale};
+            scaleGiven = true;
+        } else if (argument == "--aspect") {
+            options.pixelShape = aspectShape;
+            aspectGiven = true;
         } else if (argument.starts_with("-")) {
             throw UsageError("unknown option '" + argument + "' (see flightcap --help)");
         } else if (options.scene.empty()) {
@@ -98,8 +158,23 @@ Options parseOptions(const std::vector<std::string>& arguments) {
     if (options.frames.has_value() == options.input.has_value()) {
         throw UsageError("give exactly one of --frames N and --input SCRIPT");
     }
-    if (!options.rawDir && !options.hash) {
-        throw UsageError("nothing to write: give --raw DIR, --hash or both");
+    if (!options.rawDir && !options.hash && !options.pngDir && !options.gifFile) {
+        throw UsageError("nothing to write: give --raw DIR, --hash, --png DIR or --gif FILE");
+    }
+    // An option that would shape no output is a mistake the user wants to hear about.
+    if (options.shots && !options.pngDir) {
+        throw UsageError("--shots chooses the passes of --png DIR, which is not given");
+    }
+    if ((everyGiven || fpsGiven) && !options.gifFile) {
+        throw UsageError(std::string(everyGiven ? "--every" : "--fps") +
+                         " shapes --gif FILE, which is not given");
+    }
+    if (scaleGiven && aspectGiven) {
+        throw UsageError("give --scale K or --aspect, not both (--aspect is its own pixel shape)");
+    }
+    if ((scaleGiven || aspectGiven) && !options.pngDir && !options.gifFile) {
+        throw UsageError(std::string(scaleGiven ? "--scale" : "--aspect") +
+                         " shapes --png DIR or --gif FILE, and neither is given");
     }
     return options;
 }

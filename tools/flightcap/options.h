@@ -6,13 +6,22 @@
 #include <string>
 #include <vector>
 
+#include "tools/flightcap/picture.h"
+#include "tools/flightcap/shot_list.h"
+
 struct Options {
     bool help = false;
     std::string scene;
-    std::optional<uint32_t> frames;     // --frames N
-    std::optional<std::string> input;   // --input SCRIPT
-    std::optional<std::string> rawDir;  // --raw DIR
-    bool hash = false;                  // --hash
+    std::optional<uint32_t> frames;      // --frames N
+    std::optional<std::string> input;    // --input SCRIPT
+    std::optional<std::string> rawDir;   // --raw DIR
+    bool hash = false;                   // --hash
+    std::optional<std::string> pngDir;   // --png DIR
+    std::optional<ShotList> shots;       // --shots LIST; none: every pass
+    std::optional<std::string> gifFile;  // --gif FILE
+    uint32_t every = 1;                  // --every K
+    uint32_t fps = 50;                   // --fps F
+    PixelShape pixelShape;               // --scale K or --aspect
 };
 
 // Throws UsageError for anything it cannot take.

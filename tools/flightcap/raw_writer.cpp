@@ -1,23 +1,6 @@
 #include "tools/flightcap/raw_writer.h"
 
-#include <system_error>
-
-#include "tools/flightcap/usage_error.h"
-
-namespace {
-
-// Creates the folder if it is missing, before any file in it is opened.
-const std::filesystem::path& preparedFolder(const std::filesystem::path& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error || !std::filesystem::is_directory(folder)) {
-        throw UsageError(folder.string() + ": cannot create the output folder" +
-                         (error ? " (" + error.message() + ")" : std::string()));
-    }
-    return folder;
-}
-
-}  // namespace
+#include "tools/flightcap/output_folder.h"
 
 RawWriter::RawWriter(const std::filesystem::path& folder)
     : palette_(preparedFolder(folder) / "palette.bin"),

@@ -37,7 +37,8 @@ void StagedFile::write(const void* bytes, size_t size) {
 }
 
 void StagedFile::commit() {
-    const bool flushed = std::fflush(file_) == 0;
+    // A write that failed earlier in a buffered stream may not fail again at the flush.
+    const bool flushed = std::fflush(file_) == 0 && std::ferror(file_) == 0;
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
     std::error_code error;

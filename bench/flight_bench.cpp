@@ -1,0 +1,158 @@
+// The renderer and start-up benchmarks. Per scene and camera: the frame on every render path
+// this processor runs, the frame as runScene draws it (the widest path), the plain reference
+// renderer, and the bound (the frame's own texel fetches and stores alone). Per scene: the sine
+// table and the texture fill. scripts/bench.sh runs them with repetitions and prints the table of
+// medians.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/bench_cameras.h"
+#include "bench/texel_offsets.h"
+#include "engine/plane_renderer.h"
+#include "engine/reference_renderer.h"
+#include "engine/sine_table.h"
+#include "engine/texture_fill.h"
+#include "platform/scripted/scripted_platform.h"
+#include "scenes/checkerfly/checkerfly_scene.h"
+#include "scenes/mazewalk/mazewalk_scene.h"
+#include "scenes/plasmafly/plasmafly_scene.h"
+
+namespace {
+
+// What a scene's frames are drawn from, built once as runScene builds it.
+struct SceneWorld {
+    SineTable sine;
+    TextureBlock block;
+};
+
+template <SceneProfile P>
+std::shared_ptr<const SceneWorld> buildWorld() {
+    auto world = std::make_shared<SceneWorld>();
+    NoiseSource noise;
+    ScriptedPlatform platform(std::vector<InputStep>{}, false);
+    buildSineTable(world->sine, P::sineArgument);
+    fillTextureBlock<P>(world->block, world->sine, noise, platform);
+    return world;
+}
+
+struct alignas(64) Frame {
+    uint8_t bytes[frameBufferSize];
+};
+
+// Every path must draw the frame the bound's offsets describe before its time means anything.
+template <SceneProfile P>
+bool pathDrawsTheBoundFrame(const SceneWorld& world, const Camera& camera,
+                            const std::vector<uint16_t>& offsets, RenderPath path) {
+    auto drawn = std::make_unique<Frame>();
+    auto expected = std::make_unique<Frame>();
+    renderFrame<P>(camera, world.sine, world.block, drawn->bytes, path);
+    for (int pixel = 0; pixel < frameBufferSize; ++pixel) {
+        expected->bytes[pixel] =
+            P::shadeTexel(world.block.bytes[offsets[static_cast<size_t>(pixel)]],
+                          rowDepth(camera, pixel / screenWidth).depth);
+    }
+    return std::memcmp(drawn->bytes, expected->bytes, frameBufferSize) == 0;
+}
+
+template <SceneProfile P>
+bool registerScene(const char* scene) {
+    const auto world = buildWorld<P>();
+    const std::string prefix = std::string("render/") + scene + "/";
+    for (const BenchCamera& bench : benchCameras<P>()) {
+        const Camera camera = bench.camera;
+        const auto offsets = std::make_shared<const std::vector<uint16_t>>(
+            recordTexelOffsets<P>(camera, world->sine));
+        const std::string name = prefix + bench.name + "/";
+        for (const RenderPath path : allRenderPaths) {
+            if (!renderPathRuns(path)) {
+                continue;
+            }
+            if (!pathDrawsTheBoundFrame<P>(*world, camera, *offsets, path)) {
+                std::fprintf(stderr, "flight_bench: %s path draws a wrong frame of %s at %s\n",
+                             renderPathName(path), scene, bench.name);
+                return false;
+            }
+            benchmark::RegisterBenchmark((name + renderPathName(path)).c_str(),
+                                         [world, camera, path](benchmark::State& state) {
+                                             auto frame = std::make_unique<Frame>();
+                                             for (auto _ : state) {
+                                                 renderFrame<P>(camera, world->sine, world->block,
+                                                                frame->bytes, path);
+                                                 benchmark::DoNotOptimize(frame->bytes);
+                                                 benchmark::ClobberMemory();
+                                             }
+                                         });
+        }
+        benchmark::RegisterBenchmark(
+            (name + "shipped").c_str(), [world, camera](benchmark::State& state) {
+                auto frame = std::make_unique<Frame>();
+                for (auto _ : state) {
+                    renderFrame<P>(camera, world->sine, world->block, frame->bytes);
+                    benchmark::DoNotOptimize(frame->bytes);
+                    benchmark::ClobberMemory();
+                }
+            });
+        benchmark::RegisterBenchmark(
+            (name + "reference").c_str(), [world, camera](benchmark::State& state) {
+                auto frame = std::make_unique<Frame>();
+                for (auto _ : state) {
+                    renderReferenceFrame<P>(camera, world->sine, world->block, frame->bytes);
+                    benchmark::DoNotOptimize(frame->bytes);
+                    benchmark::ClobberMemory();
+                }
+            });
+        benchmark::RegisterBenchmark(
+            (name + "bound").c_str(), [world, offsets](benchmark::State& state) {
+                auto frame = std::make_unique<Frame>();
+                for (auto _ : state) {
+                    copyTexelsAtOffsets(offsets->data(), world->block, frame->bytes);
+                    benchmark::DoNotOptimize(frame->bytes);
+                    benchmark::ClobberMemory();
+                }
+            });
+    }
+
+    const std::string startUp = std::string("startup/") + scene + "/";
+    benchmark::RegisterBenchmark((startUp + "sineTable").c_str(), [](benchmark::State& state) {
+        SineTable sine;
+        for (auto _ : state) {
+            buildSineTable(sine, P::sineArgument);
+            benchmark::DoNotOptimize(sine.entries);
+            benchmark::ClobberMemory();
+        }
+    });
+    benchmark::RegisterBenchmark((startUp + "textureFill").c_str(),
+                                 [world](benchmark::State& state) {
+                                     auto block = std::make_unique<TextureBlock>();
+                                     ScriptedPlatform platform(std::vector<InputStep>{}, false);
+                                     for (auto _ : state) {
+                                         NoiseSource noise;
+                                         fillTextureBlock<P>(*block, world->sine, noise, platform);
+                                         benchmark::DoNotOptimize(block->bytes);
+                                         benchmark::ClobberMemory();
+                                     }
+                                 });
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    if (!registerScene<CheckerflyScene>("checkerfly") ||
+        !registerScene<PlasmaflyScene>("plasmafly") || !registerScene<MazewalkScene>("mazewalk")) {
+        return 1;
+    }
+    benchmark::AddCustomContext("render_path", renderPathName(widestRenderPath()));
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,10 @@
+// The texels of 16 or 32 consecutive pixels of one row as one value, for a scene whose pixel rule
+// can shade a whole chunk at once. GNU vector types rather than a processor's own: a scene states
+// its rule once, every compiler of ours lowers it to what its target has, and a build without
+// vector units never instantiates it.
+#pragma once
+
+#include <cstdint>
+
+using TexelVector16 = uint8_t __attribute__((vector_size(16)));
+using TexelVector32 = uint8_t __attribute__((vector_size(32)));

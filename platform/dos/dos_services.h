@@ -1,0 +1,161 @@
+// The machine's services as the DOS programs call them: video BIOS, VGA DAC ports and display
+// memory, the mouse driver, the keyboard controller and DOS itself. One small wrapper each, so
+// every instruction that touches the machine is in this file.
+//
+// Registers a service returns in are outputs, the rest it is documented to keep. Old video BIOSes
+// destroy BP, SI and DI in some functions, so the mode switch saves or gives up all of them.
+#pragma once
+
+#include <cstdint>
+
+namespace dos {
+
+// INT 10h function 00h: set video mode (13h: 320 x 200, 256 colours, screen cleared; 03h: text).
+inline void setVideoMode(uint8_t mode) {
+    uint16_t ax = mode;  // AH = 00h
+    asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
+                 : "+a"(ax)
+                 :
+                 : "ebx", "ecx", "edx", "esi", "edi", "memory", "cc");
+}
+
+inline void writePort(uint16_t port, uint8_t value) {
+    asm volatile("outb %0, %1" : : "a"(value), "d"(port) : "memory");
+}
+
+inline uint8_t readPort(uint16_t port) {
+    uint8_t value = 0;
+    asm volatile("inb %1, %0" : "=a"(value) : "d"(port) : "memory");
+    return value;
+}
+
+// VGA DAC: an index written to 3C8h, then red, green, blue (6 bits each) to 3C9h.
+inline void writeDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
+    writePort(0x3C8, index);
+    writePort(0x3C9, red);
+    writePort(0x3C9, green);
+    writePort(0x3C9, blue);
+}
+
+// Reading back: an index written to 3C7h, then red, green, blue from 3C9h.
+inline void readDacEntry(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue) {
+    writePort(0x3C7, index);
+    red = readPort(0x3C9);
+    green = readPort(0x3C9);
+    blue = readPort(0x3C9);
+}
+
+// The keyboard controller's data port: the last byte the keyboard sent. Reading it takes nothing
+// out of the BIOS keyboard buffer.
+inline uint8_t readKeyboardData() {
+    return readPort(0x60);
+}
+
+struct MouseCounts {
+    uint16_t horizontal = 0;
+    uint16_t vertical = 0;
+};
+
+// INT 33h function 0Bh: motion counts since the previous call (CX right, DX toward the user).
+inline MouseCounts readMouseMotionCounters() {
+    uint16_t ax = 0x0B;
+    MouseCounts counts;
+    asm volatile("int $0x33"
+                 : "+a"(ax), "=c"(counts.horizontal), "=d"(counts.vertical)
+                 :
+                 : "memory", "cc");
+    return counts;
+}
+
+// INT 33h function 03h: button mask in BX; the pointer position in CX, DX is not used.
+inline uint16_t readMouseButtonMask() {
+    uint16_t ax = 0x03;
+    uint16_t buttons = 0;
+    asm volatile("int $0x33" : "+a"(ax), "=b"(buttons) : : "ecx", "edx", "memory", "cc");
+    return buttons;
+}
+
+// INT 21h function 4Ch: end the program with an exit status.
+[[noreturn]] inline void terminate(uint8_t status) {
+    const auto ax = static_cast<uint16_t>(0x4C00 | status);
+    asm volatile("int $0x21" : : "a"(ax) : "memory");
+    __builtin_unreachable();
+}
+
+// A real-mode address: DOS takes buffers as segment and 16-bit offset.
+struct FarPointer {
+    uint16_t segment = 0;
+    uint16_t offset = 0;
+};
+
+inline constexpr int16_t dosError = -1;
+
+// INT 21h function 40h: write to a file handle. Returns the count written or dosError.
+inline int32_t writeHandle(uint16_t handle, FarPointer buffer, uint16_t count) {
+    uint16_t ax = 0x4000;
+    uint16_t flags = 0;
+    asm volatile(
+        "pushw %%ds\n\tmovw %[segment], %%ds\n\tint $0x21\n\tpopw %%ds\n\t"
+        "sbbw %[flags], %[flags]"
+        : "+a"(ax), [flags] "=r"(flags)
+        : "b"(handle), "c"(count), "d"(buffer.offset), [segment] "r"(buffer.segment)
+        : "memory", "cc");
+    return flags != 0 ? dosError : int32_t{ax};
+}
+
+// INT 21h function 3Fh: read from a file handle. Returns the count read or dosError.
+inline int32_t readHandle(uint16_t handle, FarPointer buffer, uint16_t count) {
+    uint16_t ax = 0x3F00;
+    uint16_t flags = 0;
+    asm volatile(
+        "pushw %%ds\n\tmovw %[segment], %%ds\n\tint $0x21\n\tpopw %%ds\n\t"
+        "sbbw %[flags], %[flags]"
+        : "+a"(ax), [flags] "=r"(flags)
+        : "b"(handle), "c"(count), "d"(buffer.offset), [segment] "r"(buffer.segment)
+        : "memory", "cc");
+    return flags != 0 ? dosError : int32_t{ax};
+}
+
+// INT 21h functions 3Ch (create, truncating), 3Dh (open; mode in AL) with an ASCIZ name in the
+// program's segment. Returns the handle or dosError.
+inline int32_t openFile(uint16_t function, uint16_t nameOffset) {
+    uint16_t ax = function;
+    uint16_t flags = 0;
+    asm volatile("int $0x21\n\tsbbw %[flags], %[flags]"
+                 : "+a"(ax), [flags] "=r"(flags)
+                 : "c"(uint16_t{0}), "d"(nameOffset)
+                 : "memory", "cc");
+    return flags != 0 ? dosError : int32_t{ax};
+}
+
+inline int32_t createFile(uint16_t nameOffset) {
+    return openFile(0x3C00, nameOffset);
+}
+inline int32_t openFileForReading(uint16_t nameOffset) {
+    return openFile(0x3D00, nameOffset);
+}
+
+// INT 21h function 3Eh: close a file handle.
+inline void closeHandle(uint16_t handle) {
+    uint16_t ax = 0x3E00;
+    asm volatile("int $0x21" : "+a"(ax) : "b"(handle) : "memory", "cc");
+}
+
+// The segment the program runs in: CS = DS = ES = SS for a .COM program.
+inline uint16_t programSegment() {
+    uint16_t segment = 0;
+    asm volatile("movw %%cs, %0" : "=r"(segment));
+    return segment;
+}
+
+// A linear address as a plain pointer. In flat real mode every data segment keeps the program
+// segment as its base with a 4 GiB limit, so the pointer is the address less that base; the
+// 32-bit subtraction wraps for addresses below the program, which the CPU's address sum undoes.
+inline uint8_t* linearPointer(uint32_t linearAddress) {
+    const uint32_t base = uint32_t{programSegment()} * 16u;
+    return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(linearAddress - base));
+}
+
+inline constexpr uint32_t displayMemoryAddress = 0xA0000;  // segment A000h
+
+}  // namespace dos

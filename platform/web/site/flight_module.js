@@ -1,0 +1,95 @@
+// Runs one program's WebAssembly module. The module's frame loop is the engine's own: at every
+// presentFrame binaryen's asyncify unwinds the module's call stack into its unwind area, the
+// page shows the frame at the next animation frame, and the stack is rewound so the loop goes
+// on exactly where it stopped. exitProgram throws ProgramExit, which leaves the module for good.
+
+export class ProgramExit extends Error {
+    constructor(status) {
+        super(`the program ended with status ${status}`);
+        this.status = status;
+    }
+}
+
+const frameBytes = 320 * 200;
+
+// `host` provides the platform's operations (see flight_page.js); presentFrame returns a promise
+// that settles once the frame is shown and the program may go on. Resolves with the exit status.
+export async function runProgram(url, host) {
+    const response = await fetch(url);
+    if (!response.ok) {
+        throw new Error(`${url}: ${response.status} ${response.statusText}`);
+    }
+    // Instantiated from bytes rather than streamed, so no particular MIME type is needed.
+    const bytes = await response.arrayBuffer();
+
+    let exports = null;
+    let unwindHeader = null;  // [next, end] of the unwind area as the module set them
+    let suspended = false;    // unwinding toward this script
+    let resuming = false;     // rewinding back into presentFrame
+    let settle = null;
+    const done = new Promise((resolve, reject) => (settle = { resolve, reject }));
+
+    const memory = () => exports.memory.buffer;
+    const flight = {
+        setGraphicsMode: (nameAddress) => host.setGraphicsMode(cString(memory(), nameAddress)),
+        setTextMode: () => host.setTextMode(),
+        setDacEntry: (index, red, green, blue) => host.setDacEntry(index, red, green, blue),
+        presentFrame(frameAddress) {
+            if (resuming) {
+                resuming = false;
+                exports.asyncify_stop_rewind();
+                return;
+            }
+            const area = exports.unwindArea();
+            new Uint32Array(memory(), area, 2).set(unwindHeader);
+            exports.asyncify_start_unwind(area);
+            suspended = true;
+            host.presentFrame(new Uint8Array(memory(), frameAddress, frameBytes)).then(() => {
+                resuming = true;
+                exports.asyncify_start_rewind(area);
+                enter();
+            }, settle.reject);
+        },
+        readMouseMotion(motionAddress) {
+            const [horizontal, vertical] = host.readMouseMotion();
+            const motion = new DataView(memory(), motionAddress, 4);
+            motion.setInt16(0, horizontal, true);
+            motion.setInt16(2, vertical, true);
+        },
+        readMouseButtons: () => host.readMouseButtons(),
+        readScanCode: () => host.readScanCode(),
+        exitProgram(status) {
+            throw new ProgramExit(status);
+        },
+    };
+
+    function enter() {
+        try {
+            exports._start();
+        } catch (error) {
+            if (error instanceof ProgramExit) {
+                settle.resolve(error.status);
+            } else {
+                settle.reject(error);
+            }
+            return;
+        }
+        if (suspended) {
+            suspended = false;
+            exports.asyncify_stop_unwind();
+        } else {
+            settle.reject(new Error("the program returned without ending through exitProgram"));
+        }
+    }
+
+    const { instance } = await WebAssembly.instantiate(bytes, { flight });
+    exports = instance.exports;
+    unwindHeader = Array.from(new Uint32Array(memory(), exports.unwindArea(), 2));
+    enter();
+    return done;
+}
+
+function cString(buffer, address) {
+    const bytes = new Uint8Array(buffer, address);
+    return new TextDecoder().decode(bytes.subarray(0, bytes.indexOf(0)));
+}

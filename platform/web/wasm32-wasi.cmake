@@ -1,0 +1,16 @@
+# Cross-compiles for the browser: clang 14 targeting wasm32-wasi, with Debian's wasi-libc and
+# libc++ for WebAssembly as the C and C++ libraries (their <cstdint> and <cmath>, and sin inside
+# the module), linked by wasm-ld. The programs import nothing from WASI: every contact with the
+# page goes through the functions of platform/web/page_imports.h.
+set(CMAKE_SYSTEM_NAME Generic)
+set(CMAKE_SYSTEM_PROCESSOR wasm32)
+
+find_program(FLIGHT_WASM_CLANGXX NAMES clang++-14 clang++ REQUIRED)
+set(CMAKE_CXX_COMPILER ${FLIGHT_WASM_CLANGXX})
+set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
+
+# No exceptions and no run-time type information: nothing needs them, and the C++ library's
+# support for them would pull in its stdio error reporting and with it file imports from WASI
+# that no page provides. Static locals need no locking on the page's single thread.
+set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions -fno-rtti -fno-threadsafe-statics")
+

@@ -1,0 +1,28 @@
+// The browser platform: the 320 x 200 screen is a canvas on the program's page, the palette a
+// table of 256 colours there, mouse and keyboard are the page's pointer-lock and key events.
+// The program's loop runs unchanged; presentFrame suspends it until the next animation frame.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/platform.h"
+
+class WebPlatform final : public Platform {
+  public:
+    explicit WebPlatform(const char* programName) : programName_(programName) {}
+
+    void setGraphicsMode() override;
+    void setTextMode() override;
+    void setDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) override;
+    uint8_t* frameBuffer() override { return frame_.data(); }
+    void presentFrame() override;
+    MouseMotion readMouseMotion() override;
+    uint16_t readMouseButtons() override;
+    uint8_t readScanCode() override;
+    [[noreturn]] void exitProgram(uint8_t status) override;
+
+  private:
+    const char* programName_;
+    std::array<uint8_t, frameBufferSize> frame_ = {};
+};

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the optimised preset and runs the renderer and start-up benchmarks with repetitions,
+# then prints one table of medians: per scene and camera the bound (the frame's own texel loads
+# and stores alone), each render path and the frame as shipped, in ns per frame, frames per
+# second and the ratio to the bound measured in the same run.
+#
+#   scripts/bench.sh [--repetitions N] [--filter REGEX] [--json FILE]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+repetitions=15
+filter=.
+json=""
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --repetitions) repetitions="$2"; shift 2 ;;
+        --filter) filter="$2"; shift 2 ;;
+        --json) json="$2"; shift 2 ;;
+        *) echo "bench: unknown argument '$1' (use --repetitions N, --filter REGEX, --json FILE)" >&2
+           exit 2 ;;
+    esac
+done
+
+cmake --preset release >/dev/null
+cmake --build --preset release --target flight_bench >/dev/null
+out=${json:-$(mktemp --suffix=.json)}
+# Interleaving the repetitions spreads the machine's noise over every benchmark alike, so the
+# ratios of one run compare like with like.
+build/release/bench/flight_bench \
+    --benchmark_filter="$filter" \
+    --benchmark_repetitions="$repetitions" \
+    --benchmark_enable_random_interleaving=true \
+    --benchmark_min_time=0.05 \
+    --benchmark_format=json --benchmark_out="$out" --benchmark_out_format=json >/dev/null
+lscpu | sed -n 's/^Model name: *//p' | head -n 1
+python3 scripts/bench_table.py "$out"
+[ -n "$json" ] || rm -f "$out"

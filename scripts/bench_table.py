@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""Prints the table of one benchmark run (Google Benchmark JSON with repetitions): medians per
+scene and camera, the ratio of every render path to the bound of the same run, and the start-up
+times per scene."""
+import json
+import statistics
+import sys
+from collections import defaultdict
+
+PATHS = ["shipped", "avx2", "sse2", "scalar", "reference"]
+SCENES = ["checkerfly", "plasmafly", "mazewalk"]
+CAMERAS = ["start", "floor", "ceiling", "heading0", "wrapped"]
+
+
+def ordered(names, preferred):
+    """The names in the preferred order, any others after them: repetitions run interleaved."""
+    return sorted(names, key=lambda n: (preferred.index(n) if n in preferred else len(preferred), n))
+
+
+def main(path):
+    with open(path) as f:
+        run = json.load(f)
+    times = defaultdict(list)
+    for b in run["benchmarks"]:
+        if b.get("run_type") != "iteration":
+            continue
+        scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[b["time_unit"]]
+        times[b["run_name"]].append(b["real_time"] * scale)
+    median = {name: statistics.median(values) for name, values in times.items()}
+    reps = min((len(v) for v in times.values()), default=0)
+
+    context = run["context"]
+    print(f"{context.get('host_name', '?')}: {context.get('num_cpus', '?')} CPUs at "
+          f"{context.get('mhz_per_cpu', '?')} MHz, widest render path "
+          f"{context.get('render_path', '?')}, medians of {reps} repetitions")
+    print()
+    scenes, cameras = [], []
+    for name in median:
+        parts = name.split("/")
+        if parts[0] == "render":
+            if parts[1] not in scenes:
+                scenes.append(parts[1])
+            if parts[2] not in cameras:
+                cameras.append(parts[2])
+    scenes, cameras = ordered(scenes, SCENES), ordered(cameras, CAMERAS)
+    paths = [p for p in PATHS if any(n.endswith("/" + p) for n in median)]
+    header = ["scene", "camera", "bound ns", "shipped ns", "shipped fps"] + \
+             [f"{p} ÷ bound" for p in paths]
+    rows = []
+    for scene in scenes:
+        for camera in cameras:
+            key = f"render/{scene}/{camera}/"
+            if key + "bound" not in median:
+                continue
+            bound = median[key + "bound"]
+            row = [scene, camera, f"{bound:,.0f}"]
+            shipped = median.get(key + "shipped")
+            row += [f"{shipped:,.0f}", f"{1e9 / shipped:,.0f}"] if shipped else ["-", "-"]
+            for p in paths:
+                t = median.get(key + p)
+                row.append(f"{t / bound:.2f}" if t else "-")
+            rows.append(row)
+    if rows:
+        print_table(header, rows, 2)
+        print()
+    startup = [[scene, f"{median[f'startup/{scene}/sineTable'] / 1e3:.1f}",
+                f"{median[f'startup/{scene}/textureFill'] / 1e3:.1f}",
+                f"{(median[f'startup/{scene}/sineTable'] + median[f'startup/{scene}/textureFill']) / 1e3:.1f}"]
+               for scene in ordered({n.split("/")[1] for n in median if n.startswith("startup/")}, SCENES)
+               if f"startup/{scene}/sineTable" in median and f"startup/{scene}/textureFill" in median]
+    if startup:
+        print_table(["scene", "buildSineTable µs", "fillTextureBlock µs", "start-up µs"], startup, 1)
+
+
+def print_table(header, rows, text_columns):
+    """A Markdown table: the first text_columns columns left-aligned, the numbers right-aligned."""
+    widths = [max(len(str(r[i])) for r in [header] + rows) for i in range(len(header))]
+
+    def line(cells):
+        return "| " + " | ".join(str(c).ljust(w) if i < text_columns else str(c).rjust(w)
+                                 for i, (c, w) in enumerate(zip(cells, widths))) + " |"
+
+    print(line(header))
+    print("|" + "|".join("-" * (w + 2) if i < text_columns else "-" * (w + 1) + ":"
+                         for i, w in enumerate(widths)) + "|")
+    for r in rows:
+        print(line(r))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        print("usage: bench_table.py RESULTS.json", file=sys.stderr)
+        sys.exit(2)
+    main(sys.argv[1])

@@ -1,0 +1,41 @@
+"""A program that cannot run says so in one line and ends with a non-zero status, leaving the
+display alone. Here the memory is too little: HOG.COM stays resident in all but 32 KiB of
+conventional memory, and each program needs more for its scene state.
+
+usage: refusal_test.py DOS_BUILD_DIR"""
+
+import re
+import sys
+import unittest
+from pathlib import Path
+
+from dosbox import STATUS_LINES, DosDrive
+
+PROGRAMS = ["CHECKFLY.COM", "PLASMFLY.COM", "MAZEWALK.COM"]
+MESSAGE = re.compile(r"^This program needs (\d+) KiB of free conventional memory\.$", re.M)
+
+
+class RefusalTest(unittest.TestCase):
+    def test_too_little_memory(self):
+        for com in PROGRAMS:
+            with self.subTest(program=com):
+                drive = DosDrive([DOS_BUILD / "platform/dos" / com,
+                                  DOS_BUILD / "tests/dos/programs/HOG.COM",
+                                  DOS_BUILD / "tests/dos/programs/DISPLAY.COM"])
+                self.addCleanup(drive.remove)
+                drive.run_headless(["HOG.COM", com, *STATUS_LINES])
+                self.assertEqual(drive.status(), "exit 1")
+                mode, screen = drive.display()
+                self.assertEqual(mode, 0x03)
+                # The line follows the program's command line and is the only one it wrote.
+                after = screen.split(f"C:\\>{com}\n", 1)[1].split("\n")
+                self.assertRegex(after[0], MESSAGE)
+                self.assertEqual(after[1], "")
+                # The scene state and the stack need more than the 32 KiB left free, and less
+                # than the 128 KiB of a code segment and a full data segment.
+                self.assertTrue(32 < int(MESSAGE.match(after[0]).group(1)) < 128)
+
+
+if __name__ == "__main__":
+    DOS_BUILD = Path(sys.argv[1])
+    unittest.main(argv=sys.argv[:1])

@@ -1,0 +1,300 @@
+// The three programs' pages in headless Chromium, served from the built site on 127.0.0.1:
+// each page's first frame and a steered flight, read back from the canvas, equal the flight
+// recorder's frames for the readings the page handed the program; holding Esc ends it.
+//
+// Needs SITE_DIR (the web preset's build/web/site) and FLIGHTCAP (the recorder) in the
+// environment; run_e2e.sh sets both.
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+
+import { launchChromium } from "./browser.mjs";
+import { firstDifference, recordFlight } from "./recorder.mjs";
+import { serveFolder } from "./site_server.mjs";
+
+const siteDir = process.env.SITE_DIR;
+const flightcap = process.env.FLIGHTCAP;
+
+const programs = [
+    { name: "checkerfly", textMode: true },
+    { name: "plasmafly", textMode: true },
+    { name: "mazewalk", textMode: false },
+];
+
+let server;
+let browser;
+
+before(async () => {
+    assert.ok(siteDir && flightcap, "SITE_DIR and FLIGHTCAP must be set");
+    server = await serveFolder(siteDir);
+    browser = await launchChromium();
+});
+
+after(async () => {
+    await browser?.close();
+    server?.close();
+});
+
+async function openPage(program, query = "?test") {
+    const page = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
+    const errors = [];
+    page.on("pageerror", (error) => errors.push(error.message));
+    page.on("console", (message) => {
+        if (message.type() === "error") {
+            errors.push(message.text());
+        }
+    });
+    await page.goto(`${server.url}/${program}.html${query}`);
+    return { page, errors };
+}
+
+async function firstFrameShown(page) {
+    await page.waitForFunction(() => window.flightTest?.presented >= 1 || window.flightTest?.error);
+    assert.equal(await page.evaluate(() => window.flightTest.error), null);
+}
+
+// The canvas's own 320 x 200 pixels, as RGBA bytes.
+async function readCanvas(page) {
+    const base64 = await page.evaluate(() => {
+        const canvas = document.getElementById("screen");
+        const bytes = canvas.getContext("2d").getImageData(0, 0, 320, 200).data;
+        let text = "";
+        for (let start = 0; start < bytes.length; start += 0x8000) {
+            text += String.fromCharCode(...bytes.subarray(start, start + 0x8000));
+        }
+        return btoa(text);
+    });
+    return Buffer.from(base64, "base64");
+}
+
+// Every screen pixel of the canvas's 960 x 720 box, from a screenshot decoded by the page: each
+// must be the canvas pixel under its centre. Chromium puts the box on whole pixels.
+async function screenPixelsNotSharp(page, canvasPixels) {
+    const box = await page.locator("#screen").boundingBox();
+    const screenshot = (await page.screenshot()).toString("base64");
+    return page.evaluate(async ({ screenshot, box, canvasPixels }) => {
+        const image = new Image();
+        image.src = `data:image/png;base64,${screenshot}`;
+        await image.decode();
+        const surface = new OffscreenCanvas(image.width, image.height);
+        const context = surface.getContext("2d");
+        context.drawImage(image, 0, 0);
+        const left = Math.round(box.x);
+        const top = Math.round(box.y);
+        const shown = context.getImageData(left, top, box.width, box.height).data;
+        const source = Uint8Array.from(atob(canvasPixels), (c) => c.charCodeAt(0));
+        let wrong = 0;
+        for (let y = 0; y < box.height; ++y) {
+            const row = Math.floor(((y + 0.5) * 200) / box.height);
+            for (let x = 0; x < box.width; ++x) {
+                const column = Math.floor(((x + 0.5) * 320) / box.width);
+                const at = (y * box.width + x) * 4;
+                const from = (row * 320 + column) * 4;
+                if ([0, 1, 2].some((k) => shown[at + k] !== source[from + k])) {
+                    ++wrong;
+                }
+            }
+        }
+        return wrong;
+    }, { screenshot, box, canvasPixels: canvasPixels.toString("base64") });
+}
+
+function assertSameFrame(actual, expected, what) {
+    const difference = firstDifference(actual, expected);
+    assert.equal(difference, null, `${what}: ${difference}`);
+}
+
+// One pass each: what the test does while the program holds after a frame, and the reading
+// [h, v, buttons, scanCode] the program must then take in that pass. "pointer" moves the real
+// (captured) mouse by that much, "hook" counts motion through the test hook.
+const flight = [
+    { pointer: [7, -3], reading: [7, -3, 0, 0] },
+    { hook: [-20, 5], reading: [-20, 5, 0, 0] },
+    { pointer: [3, 4], hook: [1, 1], reading: [4, 5, 0, 0] },
+    { pointer: [-6, 2], then: [-4, -9], reading: [-10, -7, 0, 0] },
+    { reading: [0, 0, 0, 0] },
+    { down: "right", reading: [0, 0, 2, 0] },
+    { reading: [0, 0, 2, 0] },
+    { up: "right", down: "left", reading: [0, 0, 1, 0] },
+    { up: "left", down: "middle", reading: [0, 0, 4, 0] },
+    { down: "right", reading: [0, 0, 6, 0] },
+    { up: "middle", reading: [0, 0, 2, 0] },
+    { up: "right", reading: [0, 0, 0, 0] },
+    { keyDown: "KeyA", reading: [0, 0, 0, 30] },
+    { keyDown: "KeyA", reading: [0, 0, 0, 30] },  // the key's repeat
+    { keyUp: "KeyA", reading: [0, 0, 0, 158] },
+    { keyDown: "Escape", keyUp: "Escape", reading: [0, 0, 0, 129] },  // a tap between samples
+    { keyDown: "ArrowUp", reading: [0, 0, 0, 72] },
+    { keyUp: "ArrowUp", reading: [0, 0, 0, 200] },
+    { hook: [0.5, -0.25], reading: [0, 0, 0, 200] },  // fractions wait for the next reading
+    { hook: [0.5, -0.75], reading: [1, -1, 0, 200] },
+    { hook: [40000, -40000], reading: [-25536, 25536, 0, 200] },  // 16-bit counters wrap
+    { hook: [-40000, 40000], reading: [25536, -25536, 0, 200] },
+    { pointer: [30, 12], reading: [30, 12, 0, 200] },
+    { pointer: [-45, -20], reading: [-45, -20, 0, 200] },
+    { reading: [0, 0, 0, 200] },
+    { keyDown: "Escape", reading: [0, 0, 0, 1] },  // held at the sample: the program ends
+];
+
+async function act(page, step, mouse) {
+    for (const move of [step.pointer, step.then].filter(Boolean)) {
+        mouse.x += move[0];
+        mouse.y += move[1];
+        await page.mouse.move(mouse.x, mouse.y);
+    }
+    if (step.hook) {
+        await page.evaluate(([h, v]) => window.flightTest.addMotion(h, v), step.hook);
+    }
+    if (step.up) {
+        await page.mouse.up({ button: step.up });
+    }
+    if (step.down) {
+        await page.mouse.down({ button: step.down });
+    }
+    if (step.keyDown) {
+        await page.keyboard.down(step.keyDown);
+    }
+    if (step.keyUp) {
+        await page.keyboard.up(step.keyUp);
+    }
+}
+
+// Set-1 make codes across the whole table, the extended keys by the byte after E0h.
+const makeCodes = {
+    Escape: 1, Digit1: 2, Digit0: 11, Backspace: 14, Tab: 15, KeyQ: 16, KeyP: 25, Enter: 28,
+    ControlLeft: 29, KeyA: 30, KeyL: 38, Backquote: 41, ShiftLeft: 42, Backslash: 43, KeyZ: 44,
+    KeyM: 50, Slash: 53, ShiftRight: 54, NumpadMultiply: 55, AltLeft: 56, Space: 57,
+    CapsLock: 58, F1: 59, F10: 68, NumLock: 69, ScrollLock: 70, Numpad7: 71, NumpadSubtract: 74,
+    Numpad5: 76, NumpadAdd: 78, Numpad3: 81, Numpad0: 82, NumpadDecimal: 83, IntlBackslash: 86,
+    F11: 87, F12: 88, NumpadEnter: 28, ControlRight: 29, NumpadDivide: 53, AltRight: 56,
+    Home: 71, ArrowUp: 72, PageUp: 73, ArrowLeft: 75, ArrowRight: 77, End: 79, ArrowDown: 80,
+    PageDown: 81, Insert: 82, Delete: 83, MetaLeft: 91, MetaRight: 92, ContextMenu: 93,
+};
+
+test("key codes map to the scan-code set 1 make codes the keyboard sends", async () => {
+    const { page } = await openPage("checkerfly", "?test");
+    try {
+        const mapped = await page.evaluate(async (codes) => {
+            const { scanCodes } = await import("./scan_codes.js");
+            return Object.fromEntries(codes.map((code) => [code, scanCodes.get(code) ?? null]));
+        }, [...Object.keys(makeCodes), "PrintScreen", "AudioVolumeUp"]);
+        assert.deepEqual(mapped, { ...makeCodes, PrintScreen: null, AudioVolumeUp: null });
+    } finally {
+        await page.close();
+    }
+});
+
+for (const program of programs) {
+    describe(program.name, () => {
+        test("shows the recorder's first frame on a 4:3 canvas with sharp pixels", async () => {
+            const { page, errors } = await openPage(program.name);
+            try {
+                await firstFrameShown(page);
+                const [expected] = recordFlight(flightcap, program.name, 1);
+                const canvasPixels = await readCanvas(page);
+                assertSameFrame(canvasPixels, expected, "frame 0");
+                assert.equal(await screenPixelsNotSharp(page, canvasPixels), 0,
+                    "screen pixels that are not the canvas pixel under their centre");
+
+                const look = await page.evaluate(() => {
+                    const canvas = document.getElementById("screen");
+                    const box = canvas.getBoundingClientRect();
+                    return {
+                        size: [canvas.width, canvas.height],
+                        shown: [box.width, box.height],
+                        rendering: getComputedStyle(canvas).imageRendering,
+                        help: document.getElementById("help").textContent.replace(/\s+/g, " "),
+                        menuSuppressed: !canvas.dispatchEvent(
+                            new MouseEvent("contextmenu", { bubbles: true, cancelable: true })),
+                    };
+                });
+                assert.deepEqual(look.size, [320, 200]);
+                assert.deepEqual(look.shown, [960, 720]);
+                assert.equal(look.rendering, "pixelated");
+                assert.match(look.help, /browser keeps the first Esc/);
+                assert.match(look.help, /Press Esc a second time to end the program/);
+                assert.ok(look.menuSuppressed, "the canvas's context menu is suppressed");
+                assert.deepEqual(errors, []);
+            } finally {
+                await page.close();
+            }
+        });
+
+        test("flies as the recorder does for the readings it took, and ends on a held Esc",
+            async () => {
+                const { page, errors } = await openPage(program.name);
+                try {
+                    await firstFrameShown(page);
+                    const box = await page.locator("#screen").boundingBox();
+                    const mouse = {
+                        x: Math.round(box.x + box.width / 2),
+                        y: Math.round(box.y + box.height / 2),
+                    };
+                    await page.mouse.click(mouse.x, mouse.y);
+                    await page.waitForFunction(() => document.pointerLockElement?.id === "screen");
+
+                    const shown = [await readCanvas(page)];
+                    for (const step of flight) {
+                        await act(page, step, mouse);
+                        await page.evaluate(() => window.flightTest.advance(1));
+                        if (step !== flight.at(-1)) {
+                            shown.push(await readCanvas(page));
+                        }
+                    }
+
+                    const end = await page.evaluate(() => ({
+                        state: window.flightTest.state,
+                        exitStatus: window.flightTest.exitStatus,
+                        presented: window.flightTest.presented,
+                        readings: window.flightTest.readings,
+                        locked: document.pointerLockElement !== null,
+                        status: document.getElementById("status").textContent,
+                        notice: document.getElementById("ended").hidden
+                            ? null : document.getElementById("ended").textContent,
+                    }));
+                    await page.keyboard.up("Escape");
+                    assert.deepEqual(end.readings, flight.map((step) => step.reading));
+                    assert.equal(end.state, "ended");
+                    assert.equal(end.exitStatus, 0);
+                    assert.equal(end.presented, flight.length);
+                    assert.equal(end.locked, false, "the pointer is released at the end");
+                    assert.match(end.status, new RegExp(`${program.name} has ended`));
+
+                    const recorded = recordFlight(flightcap, program.name, end.readings);
+                    assert.equal(recorded.length, shown.length);
+                    shown.forEach((frame, index) =>
+                        assertSameFrame(frame, recorded[index], `frame ${index}`));
+
+                    const last = await readCanvas(page);
+                    if (program.textMode) {
+                        const blank = (byte, offset) => byte === (offset % 4 === 3 ? 255 : 0);
+                        assert.ok(last.every(blank), "the text screen is blank");
+                        assert.match(end.notice, /has ended/);
+                    } else {
+                        assertSameFrame(last, recorded.at(-1), "the last frame stays");
+                        assert.equal(end.notice, null);
+                    }
+                    assert.deepEqual(errors, []);
+                } finally {
+                    await page.close();
+                }
+            });
+
+        test("runs paced by animation frames without the hook, until Esc", async () => {
+            const { page, errors } = await openPage(program.name, "");
+            try {
+                await page.waitForFunction(() => document.body.dataset.state === "flying");
+                const first = await readCanvas(page);
+                await page.waitForTimeout(300);
+                assert.notEqual(firstDifference(await readCanvas(page), first), null,
+                    "the picture moves on by itself");
+                assert.equal(await page.evaluate(() => window.flightTest), undefined);
+                await page.keyboard.down("Escape");
+                await page.waitForFunction(() => document.body.dataset.state === "ended");
+                await page.keyboard.up("Escape");
+                assert.deepEqual(errors, []);
+            } finally {
+                await page.close();
+            }
+        });
+    });
+}

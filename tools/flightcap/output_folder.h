@@ -1,0 +1,7 @@
+// An output folder, created with its parents if missing, before any file in it is opened.
+#pragma once
+
+#include <filesystem>
+
+// Returns `folder`; throws UsageError when it cannot be created or is not a folder.
+const std::filesystem::path& preparedFolder(const std::filesystem::path& folder);

@@ -1,0 +1,34 @@
+// What the picture writers share: the palette as 8-bit colours and the shape of one screen
+// pixel in the picture.
+//
+// The 6-bit components are widened as (v << 2) | (v >> 4), which maps 0 to 0 and 63 to 255 and
+// keeps every entry distinct, so a picture's pixel indices are exactly the frame's bytes and any
+// viewer shows the true colours.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/scripted/scripted_platform.h"
+
+uint8_t widenComponent(uint8_t sixBits);
+
+// Red, green, blue of entries 0..255, 8 bits each.
+using RgbPalette = std::array<uint8_t, 3 * 256>;
+RgbPalette widenPalette(const ScriptedPlatform::Palette& palette);
+
+// How many picture columns and rows one screen pixel covers: --scale K is K x K; --aspect is
+// 5 x 6, the 4:3 shape of the screen at 1600 x 1200 with every pixel the same size.
+struct PixelShape {
+    int columns = 1;
+    int rows = 1;
+    int width() const { return screenWidth * columns; }
+    int height() const { return screenHeight * rows; }
+    friend bool operator==(const PixelShape&, const PixelShape&) = default;
+};
+
+inline constexpr PixelShape aspectShape = {5, 6};
+
+// Repeats each pixel of the 320 x 200 frame into `picture`, width() x height() bytes.
+void scaleFrame(const uint8_t* frame, PixelShape shape, std::vector<uint8_t>& picture);

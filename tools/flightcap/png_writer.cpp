@@ -1,0 +1,68 @@
+#include "tools/flightcap/png_writer.h"
+
+#include <png.h>
+
+#include <cstdio>
+
+#include "tools/flightcap/output_folder.h"
+#include "tools/flightcap/staged_file.h"
+#include "tools/flightcap/usage_error.h"
+
+namespace {
+
+void writePng(const std::filesystem::path& path, const std::vector<uint8_t>& frame,
+              PixelShape shape, const RgbPalette& palette) {
+    std::vector<uint8_t> picture;
+    scaleFrame(frame.data(), shape, picture);
+    StagedFile file(path);
+
+    // libpng's simplified writer keeps its error handling (setjmp) to itself and reports
+    // through the return value. With 256 colour-map entries it writes colour type 3 at bit depth
+    // 8 and the colour map as the PLTE, unchanged.
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(shape.width());
+    image.height = static_cast<png_uint_32>(shape.height());
+    image.format = PNG_FORMAT_RGB_COLORMAP;
+    image.colormap_entries = 256;
+    if (png_image_write_to_stdio(&image, file.stream(), 0, picture.data(), shape.width(),
+                                 palette.data()) == 0) {
+        throw UsageError(path.string() + ": write failed (" + image.message + ")");
+    }
+    file.commit();
+}
+
+}  // namespace
+
+std::string pictureName(uint32_t pass) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%05u.png", pass);
+    return name;
+}
+
+PngWriter::PngWriter(const std::filesystem::path& folder, std::optional<ShotList> shots,
+                     PixelShape shape)
+    : folder_(preparedFolder(folder)),
+      shots_(std::move(shots)),
+      shape_(shape),
+      writer_([](bool) {}) {
+    // The first file is opened and dropped at once, so a folder that takes no files is
+    // reported before the flight rather than by the first picture.
+    const StagedFile probe(folder_ / pictureName(shots_ ? shots_->ranges().front().first : 0));
+}
+
+void PngWriter::begin(const ScriptedPlatform::Palette& palette, const TextureBlock&) {
+    palette_ = widenPalette(palette);
+}
+
+void PngWriter::frame(uint32_t pass, const uint8_t* bytes) {
+    if (shots_ && !shots_->contains(pass)) {
+        return;
+    }
+    writer_.submit([path = folder_ / pictureName(pass),
+                    frame = std::vector<uint8_t>(bytes, bytes + frameBufferSize), shape = shape_,
+                    palette = palette_] {
+        writePng(path, frame, shape, palette);
+        return true;
+    });
+}

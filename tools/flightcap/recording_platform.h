@@ -1,0 +1,52 @@
+// A platform that flies on another platform and writes down what that platform's input devices
+// reported: one input-script line a pass, "h v buttons scancode", the motion and buttons that
+// steering read and the byte of the keyboard sample that ended the pass. Replaying the script
+// with --input draws the same frames, because those readings are all the input a flight has.
+//
+// Every call is forwarded unchanged. The script is made complete just before exitProgram is
+// forwarded, since on a real platform that call ends the process and never returns.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+#include "platform/platform.h"
+#include "platform/scripted/scripted_platform.h"
+#include "tools/flightcap/flight.h"
+#include "tools/flightcap/staged_file.h"
+
+class RecordingPlatform final : public Platform {
+  public:
+    // `script` must outlive the flight; it is committed at exitProgram.
+    RecordingPlatform(Platform& inner, StagedFile& script);
+
+    void setGraphicsMode() override { inner_.setGraphicsMode(); }
+    void setTextMode() override { inner_.setTextMode(); }
+    void setDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) override {
+        inner_.setDacEntry(index, red, green, blue);
+    }
+    uint8_t* frameBuffer() override { return inner_.frameBuffer(); }
+    void presentFrame() override { inner_.presentFrame(); }
+    MouseMotion readMouseMotion() override;
+    uint16_t readMouseButtons() override;
+    uint8_t readScanCode() override;
+    // Commits the script, then forwards the status; where the script cannot be completed it
+    // prints one line on standard error and forwards status 2 instead.
+    void exitProgram(uint8_t status) override;
+
+    uint32_t passes() const { return passes_; }
+    // The status forwarded to the inner platform; -1 before exitProgram.
+    int forwardedStatus() const { return forwardedStatus_; }
+
+  private:
+    Platform& inner_;
+    StagedFile& script_;
+    InputStep step_;  // the readings of the pass in progress
+    uint32_t passes_ = 0;
+    int forwardedStatus_ = -1;
+};
+
+// Flies `scene` on `inner` and records its readings to `script`: an unwritable path is reported
+// (UsageError) before the flight starts. Returns the status that exitProgram forwarded, where
+// `inner` returns from it at all (a real platform ends the process there).
+int recordFlight(const SceneEntry& scene, Platform& inner, const std::filesystem::path& script);
