@@ -13,9 +13,28 @@
 #include "tools/flightcap/png_writer.h"
 #include "tools/flightcap/progress_line.h"
 #include "tools/flightcap/raw_writer.h"
+#include "tools/flightcap/recording_platform.h"
 #include "tools/flightcap/usage_error.h"
 
+#ifdef FLIGHTCAP_DESKTOP_WINDOW
+#include "platform/host_platform.h"
+#endif
+
 namespace {
+
+// Ends the process on the desktop platform, through the window's own exit; returns only where
+// it cannot record at all.
+int recordLive(const Options& options) {
+#ifdef FLIGHTCAP_DESKTOP_WINDOW
+    return recordFlight(*findScene(options.scene), hostPlatform(options.scene.c_str()),
+                        *options.record);
+#else
+    (void)options;
+    throw UsageError(
+        "--record needs the desktop window, and this flightcap was built without "
+        "SDL2 (Debian: libsdl2-dev)");
+#endif
+}
 
 int record(const Options& options) {
     const SceneEntry& scene = *findScene(options.scene);
@@ -73,7 +92,7 @@ int main(int argc, char** argv) {
             std::fputs(helpText, stdout);
             return 0;
         }
-        return record(options);
+        return options.record ? recordLive(options) : record(options);
     } catch (const UsageError& error) {
         std::fprintf(stderr, "flightcap: %s\n", error.what());
         return usageErrorStatus;

@@ -10,9 +10,17 @@ const char* const helpText =
     R"(usage: flightcap SCENE (--frames N | --input SCRIPT) [--raw DIR] [--hash]
                  [--png DIR [--shots LIST]] [--gif FILE [--every K] [--fps F]]
                  [--scale K | --aspect]
+       flightcap SCENE --record SCRIPT
 
 Runs one program's scene headless, exactly as the program runs it, and writes what it showed.
 SCENE is checkerfly, plasmafly or mazewalk.
+
+Live recording (instead of input and output):
+  --record SCRIPT  opens the program's desktop window and flies the scene there with the real
+                   mouse and keyboard, exactly as the program does. When the flight ends (Esc
+                   held, or the window closed) SCRIPT gets the readings of every pass as an
+                   input script (see --input), so --input SCRIPT replays every frame that was
+                   shown. SCRIPT appears only when complete; the status is then 0.
 
 Input (exactly one):
   --frames N       N passes (1..100000000) with the mouse still and no button held; the
@@ -116,6 +124,8 @@ Options parseOptions(const std::vector<std::string>& arguments) {
             options.frames = parseFrameCount(value());
         } else if (argument == "--input") {
             options.input = value();
+        } else if (argument == "--record") {
+            options.record = value();
         } else if (argument == "--raw") {
             options.rawDir = value();
         } else if (argument == "--hash") {
@@ -154,6 +164,19 @@ Options parseOptions(const std::vector<std::string>& arguments) {
     if (findScene(options.scene) == nullptr) {
         throw UsageError("unknown scene '" + options.scene +
                          "': choose checkerfly, plasmafly or mazewalk");
+    }
+    if (options.record) {
+        // The window is the recording's only output, and its input the only input.
+        if (options.frames || options.input) {
+            throw UsageError(std::string("--record flies with the real mouse and keyboard: ") +
+                             (options.frames ? "--frames" : "--input") + " does not combine");
+        }
+        if (options.rawDir || options.hash || options.pngDir || options.gifFile || options.shots ||
+            everyGiven || fpsGiven || scaleGiven || aspectGiven) {
+            throw UsageError(
+                "--record writes only the input script; replay it with --input for pictures");
+        }
+        return options;
     }
     if (options.frames.has_value() == options.input.has_value()) {
         throw UsageError("give exactly one of --frames N and --input SCRIPT");

@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "tools/flightcap/usage_error.h"
@@ -48,13 +49,32 @@ void RecordingPlatform::exitProgram(uint8_t status) {
     inner_.exitProgram(status);
 }
 
+namespace {
+
+// The script of the flight in progress. A real platform that cannot go on (no display, say)
+// ends the process from inside a call, past every destructor; the exit handler still removes
+// the unfinished script, so no partial file is left beside the name.
+StagedFile* scriptInProgress = nullptr;
+
+void discardScriptInProgress() {
+    if (scriptInProgress != nullptr) {
+        scriptInProgress->discard();
+    }
+}
+
+}  // namespace
+
 int recordFlight(const SceneEntry& scene, Platform& inner, const std::filesystem::path& script) {
     if (std::filesystem::is_directory(script)) {
         throw UsageError(script.string() + ": is a folder, not an input script");
     }
     StagedFile file(script);
+    static const bool handlerRegistered = std::atexit(discardScriptInProgress) == 0;
+    (void)handlerRegistered;
+    scriptInProgress = &file;
     RecordingPlatform recorder(inner, file);
     auto state = std::make_unique<SceneState>();
     scene.run(recorder, *state);
+    scriptInProgress = nullptr;
     return recorder.forwardedStatus();
 }

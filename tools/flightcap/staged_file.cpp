@@ -23,8 +23,13 @@ StagedFile::StagedFile(std::filesystem::path path)
 }
 
 StagedFile::~StagedFile() {
+    discard();
+}
+
+void StagedFile::discard() {
     if (file_ != nullptr) {
         std::fclose(file_);
+        file_ = nullptr;
         std::error_code ignored;
         std::filesystem::remove(temporary_, ignored);
     }

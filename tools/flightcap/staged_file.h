@@ -15,6 +15,8 @@ class StagedFile {
 
     void write(const void* bytes, size_t size);
     void commit();
+    // Closes and removes the temporary file unless committed; the destructor does the same.
+    void discard();
     std::FILE* stream() { return file_; }
     const std::filesystem::path& path() const { return path_; }
 
