@@ -39,6 +39,28 @@ expect_usage_error "bad script line" checkerfly --input "$work/bad.txt" --hash
 expect_usage_error "value out of range" checkerfly --input "$work/range.txt" --hash
 expect_usage_error "unwritable folder" checkerfly --frames 1 --raw "$work/file/out"
 
+# --record: the window is its input and the script its only output; the script is opened
+# before any window, so a path that cannot be written fails at once, display or not.
+expect_usage_error "record with frames" checkerfly --record "$work/rec.txt" --frames 5
+expect_usage_error "record with input" checkerfly --record "$work/rec.txt" --input "$work/good.txt"
+for output in "--hash" "--raw $work/rec-raw" "--png $work/rec-png" "--gif $work/rec.gif" \
+    "--scale 2" "--fps 10"; do
+    # shellcheck disable=SC2086  # the option and its value as two words
+    expect_usage_error "record with $output" mazewalk --record "$work/rec.txt" $output
+done
+expect_usage_error "record without a script" plasmafly --record
+expect_usage_error "record to an unwritable path" checkerfly --record "$work/file/rec.txt"
+expect_usage_error "record to a folder" checkerfly --record "$work"
+# Without a display (or without the desktop window in this build) it cannot record: one line,
+# a failure status, and no script, finished or partial.
+env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET "$flightcap" plasmafly --record "$work/rec.txt" \
+    >"$work/out" 2>"$work/err"
+status=$?
+[ "$status" -ne 0 ] || fail "record without a display: exit 0"
+[ "$(wc -l <"$work/err")" -eq 1 ] || fail "record without a display: stderr: $(cat "$work/err")"
+[ ! -e "$work/rec.txt" ] && [ ! -e "$work/rec.txt.partial" ] ||
+    fail "record without a display left a script behind"
+
 grep -q "$work/bad.txt:2:" <("$flightcap" checkerfly --input "$work/bad.txt" --hash 2>&1) ||
     fail "bad script line: message does not name file and line"
 grep -q "$work/range.txt:2: buttons 70000" <("$flightcap" checkerfly --input "$work/range.txt" --hash 2>&1) ||
@@ -46,6 +68,7 @@ grep -q "$work/range.txt:2: buttons 70000" <("$flightcap" checkerfly --input "$w
 
 "$flightcap" --help >"$work/help" || fail "--help failed"
 grep -q -- "--input SCRIPT" "$work/help" || fail "--help does not explain --input"
+grep -q -- "--record SCRIPT" "$work/help" || fail "--help does not explain --record"
 
 # A script without Esc runs to its last line; the hashes are one line per pass.
 "$flightcap" plasmafly --input "$work/good.txt" --hash >"$work/hashes" 2>"$work/err" ||

@@ -26,7 +26,7 @@ class RunningProgram:
     the time it ran.
     """
 
-    def __init__(self, session, program):
+    def __init__(self, session, program, arguments=()):
         self.session = session
         self.folder = tempfile.TemporaryDirectory()
         self.stdout = open(os.path.join(self.folder.name, "stdout"), "w+b")
@@ -35,7 +35,7 @@ class RunningProgram:
         self.running_since = time.monotonic()
         # SIGINT at its default, as in a terminal, whatever this test inherited.
         self.process = subprocess.Popen(
-            [program], env=session.environment(), stdin=subprocess.DEVNULL,
+            [program, *arguments], env=session.environment(), stdin=subprocess.DEVNULL,
             stdout=self.stdout, stderr=self.stderr,
             preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
         self.window = session.window_of(self.process.pid)

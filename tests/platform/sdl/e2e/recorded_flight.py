@@ -87,6 +87,12 @@ class Recorder:
                 self._learn_palette(open(os.path.join(raw, "palette.bin"), "rb").read())
             return RecordedRun(raw, first, self.same_colour)
 
+    def learn_palette(self, raw_folder):
+        """Takes the palette of a flight written with --raw, for colours_of."""
+        with open(os.path.join(raw_folder, "palette.bin"), "rb") as palette:
+            self._learn_palette(palette.read())
+        return self.same_colour
+
     def _learn_palette(self, palette):
         self.index_of_colour = {}
         same = bytearray(256)

@@ -1,0 +1,169 @@
+#!/usr/bin/env python3
+"""End-to-end test of the flight recorder's live recording in a real X server (Xvfb).
+
+  recording_e2e.py FLIGHTCAP SCENE CLOSE_REQUEST
+
+Records a flight with `flightcap SCENE --record SCRIPT` under xdotool input (relative mouse
+moves, a button held, Esc held), taking window screenshots as it flies, then replays the script
+with `--input SCRIPT --raw DIR`. Every screenshot must equal a replayed frame, in the order
+they were taken; the script must hold one line per replayed pass, the moves and the button
+that were sent, and end at its first Esc. A second recording ends with a window manager's close
+request and must be written complete too. Both recordings end with status 0 and write nothing
+to standard output or standard error.
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+from observed_program import Observer, RunningProgram
+from recorded_flight import FRAME_BYTES, RecordedRun, Recorder
+from window_picture import read_xwd, screen_of
+from x_session import TestFailure, XSession
+
+ESC = 1
+# Relative moves only: in relative mode an absolute move gives no motion. Odd counts are kept
+# as the mouse reported them; halving is the engine's business, after the reading.
+MOVES = ((40, 0), (0, -12), (-25, 9), (7, 5), (-3, -1))
+LEFT_BUTTON_MASK = 1
+
+
+def read_script(path):
+    """The script's passes as (h, v, buttons, scancode) tuples, or None where a line is not
+    four integers."""
+    with open(path) as script:
+        lines = [line.split() for line in script if line.strip() and not line.startswith("#")]
+    try:
+        passes = [tuple(int(field) for field in line) for line in lines]
+    except ValueError:
+        return None
+    return passes if all(len(step) == 4 for step in passes) else None
+
+
+def replay(flightcap, scene, script, folder):
+    """The frames the recorder renders for the script, and their count."""
+    raw = os.path.join(folder, "replay")
+    result = subprocess.run([flightcap, scene, "--input", script, "--raw", raw],
+                            capture_output=True)
+    if result.returncode != 0:
+        raise TestFailure(f"replaying {script} failed: {result.stderr.decode().strip()}")
+    passes = os.path.getsize(os.path.join(raw, "frames.bin")) // FRAME_BYTES
+    return raw, passes
+
+
+def check_script(passes, what):
+    if passes is None:
+        raise TestFailure(f"{what}: the script is not lines of four integers")
+    if not passes:
+        raise TestFailure(f"{what}: the script holds no pass")
+    escapes = [k for k, step in enumerate(passes) if step[3] == ESC]
+    if escapes != [len(passes) - 1]:
+        raise TestFailure(f"{what}: Esc is read at passes {escapes[:5]}, expected only the last "
+                          f"({len(passes) - 1})")
+
+
+def record_with_input(session, flightcap, scene, folder):
+    """Records a flight steered by xdotool; returns the script's path and the screenshots."""
+    script = os.path.join(folder, "flight.txt")
+    program = RunningProgram(session, flightcap, (scene, "--record", script))
+    observer = Observer(program, None)
+    x = session.xdotool
+    shots = []
+    try:
+        # SDL may replace its first window once the renderer starts; let the flight begin.
+        time.sleep(0.5)
+        shots.append(observer.screenshot())
+        for h, v in MOVES:
+            x("mousemove_relative", "--", str(h), str(v))
+            time.sleep(0.05)
+            shots.append(observer.screenshot())
+        x("mousedown", "1")
+        time.sleep(0.1)
+        shots.append(observer.screenshot())
+        x("mouseup", "1")
+        time.sleep(0.05)
+        shots.append(observer.screenshot())
+        try:
+            x("keydown", "Escape")
+            program.expect_clean_end(5.0, "recording ended by Esc held")
+        finally:
+            session.run("xdotool", "keyup", "Escape", check=False)
+    finally:
+        program.stop()
+    if os.path.exists(script + ".partial"):
+        raise TestFailure("the recording left its partial script behind")
+    return script, shots
+
+
+def check_replay(flightcap, scene, script, shots, folder):
+    passes = read_script(script)
+    check_script(passes, "Esc held")
+    raw, replayed = replay(flightcap, scene, script, folder)
+    if replayed != len(passes):
+        raise TestFailure(f"the replay flew {replayed} passes, the script holds {len(passes)}")
+
+    sent = (sum(h for h, _ in MOVES), sum(v for _, v in MOVES))
+    recorded = (sum(step[0] for step in passes), sum(step[1] for step in passes))
+    if recorded != sent:
+        raise TestFailure(f"the script's motion adds up to {recorded}, {sent} was sent")
+    if not any(step[2] == LEFT_BUTTON_MASK for step in passes):
+        raise TestFailure("the script holds no pass with the left button down")
+
+    recorder = Recorder(flightcap, scene)
+    recorder.learn_palette(raw)
+    frames = RecordedRun(raw, 0, recorder.same_colour)
+    passes_of = {}
+    for k in range(replayed):
+        passes_of.setdefault(frames.colours(k), []).append(k)
+
+    shown = []
+    earliest = 0
+    for n, picture in enumerate(shots):
+        colours = recorder.colours_of(screen_of(picture))
+        matches = passes_of.get(colours, []) if colours is not None else []
+        later = [k for k in matches if k >= earliest]
+        if not later:
+            raise TestFailure(f"screenshot {n} equals no replayed frame from pass {earliest} on "
+                              f"(equal to passes {matches[:5]})")
+        earliest = later[0]
+        shown.append(earliest)
+    return replayed, shown
+
+
+def record_until_closed(session, flightcap, scene, close_request, folder):
+    script = os.path.join(folder, "closed.txt")
+    program = RunningProgram(session, flightcap, (scene, "--record", script))
+    try:
+        time.sleep(0.3)
+        session.run(close_request, program.window)
+        program.expect_clean_end(5.0, "recording ended by a close request")
+    finally:
+        program.stop()
+    passes = read_script(script)
+    check_script(passes, "close request")
+    _, replayed = replay(flightcap, scene, script, folder)
+    if replayed != len(passes):
+        raise TestFailure(f"close request: the replay flew {replayed} passes, the script holds "
+                          f"{len(passes)}")
+    return replayed
+
+
+def main(flightcap, scene, close_request):
+    with XSession("1280x1024x24") as session, tempfile.TemporaryDirectory() as folder:
+        script, shots = record_with_input(session, flightcap, scene, folder)
+        replayed, shown = check_replay(flightcap, scene, script, shots, folder)
+        closed = record_until_closed(session, flightcap, scene, close_request, folder)
+    print(f"{scene}: {replayed} passes recorded and replayed, screenshots at passes {shown}; "
+          f"a recording ended by a close request replays its {closed} passes")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    try:
+        main(*sys.argv[1:])
+    except TestFailure as failure:
+        print(f"FAIL: {failure}", file=sys.stderr)
+        sys.exit(1)
