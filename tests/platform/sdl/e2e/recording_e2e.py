@@ -7,12 +7,13 @@ Records a flight with `flightcap SCENE --record SCRIPT` under xdotool input (rel
 moves, a button held, Esc held), taking window screenshots as it flies, then replays the script
 with `--input SCRIPT --raw DIR`. Every screenshot must equal a replayed frame, in the order
 they were taken; the script must hold one line per replayed pass, the moves and the button
-that were sent, and end at its first Esc. A second recording ends with a window manager's close
-request and must be written complete too. Both recordings end with status 0 and write nothing
-to standard output or standard error.
+that were sent, and end at its first Esc. Further recordings end with a window manager's close
+request, SIGTERM and SIGINT, and must be written complete too. Every recording ends with status
+0 and writes nothing to standard output or standard error.
 """
 
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -132,20 +133,24 @@ def check_replay(flightcap, scene, script, shots, folder):
     return replayed, shown
 
 
-def record_until_closed(session, flightcap, scene, close_request, folder):
-    script = os.path.join(folder, "closed.txt")
+def record_until_ended(session, flightcap, scene, close_request, folder, how):
+    """Records a still flight ended by a close request or a signal; returns its pass count."""
+    script = os.path.join(folder, f"ended-{how}.txt")
     program = RunningProgram(session, flightcap, (scene, "--record", script))
     try:
         time.sleep(0.3)
-        session.run(close_request, program.window)
-        program.expect_clean_end(5.0, "recording ended by a close request")
+        if how == "close request":
+            session.run(close_request, program.window)
+        else:
+            program.process.send_signal(getattr(signal, how))
+        program.expect_clean_end(5.0, f"recording ended by {how}")
     finally:
         program.stop()
     passes = read_script(script)
-    check_script(passes, "close request")
+    check_script(passes, how)
     _, replayed = replay(flightcap, scene, script, folder)
     if replayed != len(passes):
-        raise TestFailure(f"close request: the replay flew {replayed} passes, the script holds "
+        raise TestFailure(f"{how}: the replay flew {replayed} passes, the script holds "
                           f"{len(passes)}")
     return replayed
 
@@ -154,9 +159,10 @@ def main(flightcap, scene, close_request):
     with XSession("1280x1024x24") as session, tempfile.TemporaryDirectory() as folder:
         script, shots = record_with_input(session, flightcap, scene, folder)
         replayed, shown = check_replay(flightcap, scene, script, shots, folder)
-        closed = record_until_closed(session, flightcap, scene, close_request, folder)
+        ended = {how: record_until_ended(session, flightcap, scene, close_request, folder, how)
+                 for how in ("close request", "SIGTERM", "SIGINT")}
     print(f"{scene}: {replayed} passes recorded and replayed, screenshots at passes {shown}; "
-          f"a recording ended by a close request replays its {closed} passes")
+          f"recordings ended otherwise replay all their passes: {ended}")
 
 
 if __name__ == "__main__":
