@@ -53,8 +53,8 @@ expect_usage_error "record to an unwritable path" checkerfly --record "$work/fil
 expect_usage_error "record to a folder" checkerfly --record "$work"
 # Without a display (or without the desktop window in this build) it cannot record: one line,
 # a failure status, and no script, finished or partial.
-env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET "$flightcap" plasmafly --record "$work/rec.txt" \
-    >"$work/out" 2>"$work/err"
+env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET \
+    "$flightcap" plasmafly --record "$work/rec.txt" >"$work/out" 2>"$work/err"
 status=$?
 [ "$status" -ne 0 ] || fail "record without a display: exit 0"
 [ "$(wc -l <"$work/err")" -eq 1 ] || fail "record without a display: stderr: $(cat "$work/err")"
