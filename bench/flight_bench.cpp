@@ -59,6 +59,19 @@ bool pathDrawsTheBoundFrame(const SceneWorld& world, const Camera& camera,
     return std::memcmp(drawn->bytes, expected->bytes, frameBufferSize) == 0;
 }
 
+// Times one frame-drawing operation, `draw(frameBytes)`, into a frame of its own.
+template <typename Draw>
+void registerFrameBenchmark(const std::string& name, Draw draw) {
+    benchmark::RegisterBenchmark(name.c_str(), [draw](benchmark::State& state) {
+        auto frame = std::make_unique<Frame>();
+        for (auto _ : state) {
+            draw(frame->bytes);
+            benchmark::DoNotOptimize(frame->bytes);
+            benchmark::ClobberMemory();
+        }
+    });
+}
+
 template <SceneProfile P>
 bool registerScene(const char* scene) {
     const auto world = buildWorld<P>();
@@ -77,44 +90,20 @@ bool registerScene(const char* scene) {
                              renderPathName(path), scene, bench.name);
                 return false;
             }
-            benchmark::RegisterBenchmark((name + renderPathName(path)).c_str(),
-                                         [world, camera, path](benchmark::State& state) {
-                                             auto frame = std::make_unique<Frame>();
-                                             for (auto _ : state) {
-                                                 renderFrame<P>(camera, world->sine, world->block,
-                                                                frame->bytes, path);
-                                                 benchmark::DoNotOptimize(frame->bytes);
-                                                 benchmark::ClobberMemory();
-                                             }
-                                         });
+            registerFrameBenchmark(name + renderPathName(path),
+                                   [world, camera, path](uint8_t* out) {
+                                       renderFrame<P>(camera, world->sine, world->block, out, path);
+                                   });
         }
-        benchmark::RegisterBenchmark(
-            (name + "shipped").c_str(), [world, camera](benchmark::State& state) {
-                auto frame = std::make_unique<Frame>();
-                for (auto _ : state) {
-                    renderFrame<P>(camera, world->sine, world->block, frame->bytes);
-                    benchmark::DoNotOptimize(frame->bytes);
-                    benchmark::ClobberMemory();
-                }
-            });
-        benchmark::RegisterBenchmark(
-            (name + "reference").c_str(), [world, camera](benchmark::State& state) {
-                auto frame = std::make_unique<Frame>();
-                for (auto _ : state) {
-                    renderReferenceFrame<P>(camera, world->sine, world->block, frame->bytes);
-                    benchmark::DoNotOptimize(frame->bytes);
-                    benchmark::ClobberMemory();
-                }
-            });
-        benchmark::RegisterBenchmark(
-            (name + "bound").c_str(), [world, offsets](benchmark::State& state) {
-                auto frame = std::make_unique<Frame>();
-                for (auto _ : state) {
-                    copyTexelsAtOffsets(offsets->data(), world->block, frame->bytes);
-                    benchmark::DoNotOptimize(frame->bytes);
-                    benchmark::ClobberMemory();
-                }
-            });
+        registerFrameBenchmark(name + "shipped", [world, camera](uint8_t* out) {
+            renderFrame<P>(camera, world->sine, world->block, out);
+        });
+        registerFrameBenchmark(name + "reference", [world, camera](uint8_t* out) {
+            renderReferenceFrame<P>(camera, world->sine, world->block, out);
+        });
+        registerFrameBenchmark(name + "bound", [world, offsets](uint8_t* out) {
+            copyTexelsAtOffsets(offsets->data(), world->block, out);
+        });
     }
 
     const std::string startUp = std::string("startup/") + scene + "/";

@@ -90,9 +90,11 @@ struct FarPointer {
 
 inline constexpr int16_t dosError = -1;
 
-// INT 21h function 40h: write to a file handle. Returns the count written or dosError.
-inline int32_t writeHandle(uint16_t handle, FarPointer buffer, uint16_t count) {
-    uint16_t ax = 0x4000;
+// INT 21h functions 3Fh (read) and 40h (write) on a file handle, with the buffer anywhere in
+// the first megabyte. Returns the count moved or dosError.
+inline int32_t transferHandle(uint8_t function, uint16_t handle, FarPointer buffer,
+                              uint16_t count) {
+    auto ax = static_cast<uint16_t>(function << 8);
     uint16_t flags = 0;
     asm volatile(
         "pushw %%ds\n\tmovw %[segment], %%ds\n\tint $0x21\n\tpopw %%ds\n\t"
@@ -103,17 +105,12 @@ inline int32_t writeHandle(uint16_t handle, FarPointer buffer, uint16_t count) {
     return flags != 0 ? dosError : int32_t{ax};
 }
 
-// INT 21h function 3Fh: read from a file handle. Returns the count read or dosError.
+inline int32_t writeHandle(uint16_t handle, FarPointer buffer, uint16_t count) {
+    return transferHandle(0x40, handle, buffer, count);
+}
+
 inline int32_t readHandle(uint16_t handle, FarPointer buffer, uint16_t count) {
-    uint16_t ax = 0x3F00;
-    uint16_t flags = 0;
-    asm volatile(
-        "pushw %%ds\n\tmovw %[segment], %%ds\n\tint $0x21\n\tpopw %%ds\n\t"
-        "sbbw %[flags], %[flags]"
-        : "+a"(ax), [flags] "=r"(flags)
-        : "b"(handle), "c"(count), "d"(buffer.offset), [segment] "r"(buffer.segment)
-        : "memory", "cc");
-    return flags != 0 ? dosError : int32_t{ax};
+    return transferHandle(0x3F, handle, buffer, count);
 }
 
 // INT 21h functions 3Ch (create, truncating), 3Dh (open; mode in AL) with an ASCIZ name in the
