@@ -1,10 +1,13 @@
 #include "platform/sdl/sdl_platform.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/sdl/button_mask.h"
 #include "platform/sdl/dac_colour.h"
+#include "platform/sdl/pass_rate.h"
 #include "platform/sdl/picture_rect.h"
 
 namespace {
@@ -22,9 +25,42 @@ const char* desktopVideoDrivers() {
     return compositorAnnounced ? "x11,wayland" : "x11";
 }
 
+// Where a display reports no refresh rate (Xvfb), the common one.
+constexpr int assumedRefreshRate = 60;
+
+Nanoseconds steadyNow() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 }  // namespace
 
+PassRate SdlPlatform::requestedPassRate() {
+    const char* value = std::getenv(passRateVariable);
+    const std::optional<PassRate> rate = parsePassRate(value == nullptr ? "" : value);
+    if (!rate) {
+        std::fprintf(stderr,
+                     "%s: %s must be a whole number of passes a second from 1 to %u, or "
+                     "\"display\" (it is \"%s\")\n",
+                     programName_, passRateVariable, maxPassRate, value);
+        std::exit(EXIT_FAILURE);
+    }
+    return *rate;
+}
+
+uint32_t SdlPlatform::passesPerSecond(const PassRate& rate) {
+    if (!rate.followsDisplay) {
+        return rate.passesPerSecond;
+    }
+    SDL_DisplayMode mode{};
+    const bool known = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0;
+    return static_cast<uint32_t>(known ? mode.refresh_rate : assumedRefreshRate);
+}
+
 void SdlPlatform::setGraphicsMode() {
+    // A rate that cannot be is reported before any window opens.
+    const PassRate rate = requestedPassRate();
     SDL_SetHint(SDL_HINT_VIDEODRIVER, desktopVideoDrivers());
     // The click that gives the window the focus back is the one that captures the pointer
     // again; SDL would otherwise swallow it, and a second click would be needed.
@@ -55,6 +91,7 @@ void SdlPlatform::setGraphicsMode() {
     // Explicit, so that a user's SDL_RENDER_SCALE_QUALITY cannot blur the pixels.
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
 
+    passClock_.emplace(passesPerSecond(rate));
     frame_.fill(0);
     capturePointer();
     showFrame();
@@ -76,7 +113,20 @@ void SdlPlatform::setDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t
 }
 
 void SdlPlatform::presentFrame() {
-    showFrame();
+    for (;;) {
+        const PassStep step = passClock_->frameDrawn(steadyNow());
+        switch (step.action) {
+            case PassStep::Action::show:
+                showFrame();
+                return;
+            case PassStep::Action::skip:
+                return;
+            case PassStep::Action::wait:
+                std::this_thread::sleep_until(
+                    std::chrono::steady_clock::time_point(std::chrono::nanoseconds(step.until)));
+                break;
+        }
+    }
 }
 
 void SdlPlatform::showFrame() {

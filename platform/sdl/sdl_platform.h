@@ -2,17 +2,21 @@
 // in relative mode, and the keyboard reduced to the byte its controller's data port would hold.
 //
 // SDL's event queue is drained whenever the engine reads the mouse or the keyboard, so the
-// engine's loop stays as it is: nothing here waits but the presenting, which keeps step with the
-// display's refresh (vsync) unless the user sets SDL_RENDER_VSYNC=0.
+// engine's loop stays as it is. presentFrame keeps the flight at a steady number of passes a
+// second (the pass clock; FLIGHT_PASS_RATE, 70 by default): it waits until the pass is due,
+// and leaves a frame unshown when a later pass is due already.
 #pragma once
 
 #include <SDL.h>
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "platform/platform.h"
 #include "platform/sdl/keyboard_port.h"
+#include "platform/sdl/pass_clock.h"
+#include "platform/sdl/pass_rate.h"
 
 class SdlPlatform final : public Platform {
   public:
@@ -30,6 +34,8 @@ class SdlPlatform final : public Platform {
     [[noreturn]] void exitProgram(uint8_t status) override;
 
   private:
+    PassRate requestedPassRate();
+    uint32_t passesPerSecond(const PassRate& rate);
     void showFrame();
     void pumpEvents();
     void handle(const SDL_Event& event);
@@ -44,6 +50,7 @@ class SdlPlatform final : public Platform {
     SDL_Texture* texture_ = nullptr;
     std::array<uint32_t, 256> windowPalette_ = {};  // each entry as a pixel of the texture
     std::array<uint8_t, frameBufferSize> frame_ = {};
+    std::optional<PassClock> passClock_;  // set with the graphics mode
     KeyboardPort keyboard_;
     bool closeRequested_ = false;
     bool pointerCaptured_ = false;
