@@ -8,9 +8,3 @@ inline uint8_t widenedComponent(uint8_t value) {
     const auto sixBits = static_cast<uint8_t>(value & 63);
     return static_cast<uint8_t>((sixBits << 2) | (sixBits >> 4));
 }
-
-// One pixel of the window's texture format, 0x00RRGGBB.
-inline uint32_t windowPixel(uint8_t red, uint8_t green, uint8_t blue) {
-    return static_cast<uint32_t>(widenedComponent(red)) << 16 |
-           static_cast<uint32_t>(widenedComponent(green)) << 8 | widenedComponent(blue);
-}

@@ -15,7 +15,7 @@
       each time status 0 and nothing written.
   desktop_e2e.py pace PROGRAM FLIGHTCAP SCENE
       The pass clock: with the mouse still, the window's frames over 5 s of the program's running
-      time advance by 70 passes a second, with vsync and with SDL_RENDER_VSYNC=0; prints the
+      time advance by 70 passes a second, by default and with SDL_RENDER_VSYNC=0; prints the
       share of a core and the threads the program used. A FLIGHT_PASS_RATE that is no rate is
       refused with one line on standard error before any window opens.
   desktop_e2e.py no-display PROGRAM
@@ -210,8 +210,9 @@ def pace(program_path, flightcap, scene):
         raise TestFailure(f"FLIGHT_PASS_RATE=fast: status {result.returncode}, "
                           f"standard error {lines!r}")
     with XSession(f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24") as session:
-        for label, environment in (("vsync", {}), ("SDL_RENDER_VSYNC=0",
-                                                   {"SDL_RENDER_VSYNC": "0"})):
+        # SDL's vsync setting must make no difference: the pass clock paces presenting.
+        for label, environment in (("SDL defaults", {}),
+                                   ("SDL_RENDER_VSYNC=0", {"SDL_RENDER_VSYNC": "0"})):
             program = RunningProgram(session, program_path, environment=environment)
             try:
                 recorder = Recorder(flightcap, scene)
