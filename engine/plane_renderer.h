@@ -139,8 +139,8 @@ HeadingPair renderFrame(const Camera& camera, const SineTable& sine, const Textu
         }
 #endif
 #if FLIGHT_REAL_MODE_ROWS
-        if (drawRowRealMode<P>(setup.ceilingRow ? block.ceilingPlane() : block.floorPlane(),
-                               setup.texU, setup.texV, static_cast<uint16_t>(setup.stepU),
+        if (drawRowRealMode<P>(block, setup.ceilingRow, setup.texU, setup.texV,
+                               static_cast<uint16_t>(setup.stepU),
                                static_cast<uint16_t>(setup.stepV), setup.depth, out)) {
             continue;
         }

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-struct alignas(16) TextureBlock {
+struct TextureBlock {
     static constexpr uint32_t planeSize = 32768;
 
     uint8_t bytes[2 * planeSize] = {};
