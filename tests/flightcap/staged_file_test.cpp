@@ -10,7 +10,6 @@
 #include <functional>
 #include <future>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -85,8 +84,10 @@ TEST_F(StagedFileTest, StagesUnderAFreshHiddenNameAndNeverThroughAPlantedLink) {
                         std::back_inserter(added));
     ASSERT_EQ(added.size(), 1u);
     const std::string staging = added.front();
-    EXPECT_TRUE(std::regex_match(staging, std::regex(R"(\.o\.gif\.[0-9a-f]{12}\.partial)")))
-        << staging;
+    // ".o.gif.", twelve hex digits, ".partial"
+    EXPECT_EQ(staging.size(), 7u + 12u + 8u) << staging;
+    EXPECT_TRUE(staging.starts_with(".o.gif.") && staging.ends_with(".partial")) << staging;
+    EXPECT_EQ(staging.find_first_not_of("0123456789abcdef", 7), 7u + 12u) << staging;
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder_ / staging)));
     EXPECT_EQ(contents(out), "earlier");  // nothing under the name until complete
 
