@@ -14,8 +14,8 @@ namespace {
 constexpr int defaultWindowWidth = 960;   // three window pixels per screen pixel across,
 constexpr int defaultWindowHeight = 720;  // 3.6 down: the 4:3 shape of a VGA monitor
 
-// Without a display SDL would fall back to an offscreen driver and run unseen. Naming the real
-// desktop drivers makes it fail instead; a user's own SDL_VIDEODRIVER still takes precedence.
+}  // namespace
+
 // Wayland is offered only where a compositor has announced itself: without one, the Wayland
 // library writes its own complaint to standard error before SDL could report anything.
 const char* desktopVideoDrivers() {
@@ -23,6 +23,8 @@ const char* desktopVideoDrivers() {
         std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("WAYLAND_SOCKET") != nullptr;
     return compositorAnnounced ? "x11,wayland" : "x11";
 }
+
+namespace {
 
 // Where a display reports no refresh rate (Xvfb), the common one.
 constexpr int assumedRefreshRate = 60;
