@@ -12,4 +12,4 @@ if [ ! -f "$site/checkerfly.html" ]; then
 fi
 cd "$here"
 npm ci --no-audit --no-fund --loglevel=error >/dev/null
-SITE_DIR=$site FLIGHTCAP=$flightcap exec node --test pages.test.mjs pacing.test.mjs failures.test.mjs
+SITE_DIR=$site FLIGHTCAP=$flightcap exec node --test pages.test.mjs pacing.test.mjs failures.test.mjs touch_gamepad.test.mjs
