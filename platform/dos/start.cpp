@@ -154,21 +154,14 @@ bool inRealMode() {
     return (msw & 1u) == 0;
 }
 
-// Offset 2 of the program segment prefix: the first segment past the program's memory block.
 uint32_t memoryBlockBytes() {
-    uint16_t blockEnd = 0;
-    asm volatile("movw %%ds:2, %0" : "=r"(blockEnd));
-    return uint32_t{static_cast<uint16_t>(blockEnd - dos::programSegment())} * 16u;
+    return uint32_t{static_cast<uint16_t>(dos::memoryBlockEnd() - dos::programSegment())} * 16u;
 }
 
 void writeError(const char* text) {
-    uint16_t length = 0;
-    while (text[length] != '\0') {
-        ++length;
-    }
     // The text is in the program's segment below 64 KiB, so its offset is its 16-bit address.
     const auto offset = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(text));
-    dos::writeHandle(2, {dos::programSegment(), offset}, length);
+    dos::writeHandle(2, {dos::programSegment(), offset}, dos::textLength(text));
 }
 
 // Copies text (without its terminating zero) to at; returns the end of the copy.
