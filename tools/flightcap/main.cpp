@@ -10,6 +10,7 @@
 #include "tools/flightcap/hash_printer.h"
 #include "tools/flightcap/input_script.h"
 #include "tools/flightcap/options.h"
+#include "tools/flightcap/playing_platform.h"
 #include "tools/flightcap/png_writer.h"
 #include "tools/flightcap/progress_line.h"
 #include "tools/flightcap/raw_writer.h"
@@ -32,6 +33,19 @@ int recordLive(const Options& options) {
     (void)options;
     throw UsageError(
         "--record needs the desktop window, and this flightcap was built without "
+        "SDL2 (Debian: libsdl2-dev)");
+#endif
+}
+
+// Like recordLive: the desktop window ends the process when the replay ends.
+int playLive(const Options& options) {
+#ifdef FLIGHTCAP_DESKTOP_WINDOW
+    return playFlight(*findScene(options.scene), hostPlatform(options.scene.c_str()),
+                      *options.play);
+#else
+    (void)options;
+    throw UsageError(
+        "--play needs the desktop window, and this flightcap was built without "
         "SDL2 (Debian: libsdl2-dev)");
 #endif
 }
@@ -91,6 +105,9 @@ int main(int argc, char** argv) {
         if (options.help) {
             std::fputs(helpText, stdout);
             return 0;
+        }
+        if (options.play) {
+            return playLive(options);
         }
         return options.record ? recordLive(options) : record(options);
     } catch (const UsageError& error) {
