@@ -1,16 +1,12 @@
-// A DAC entry as the window shows it. The DAC keeps 6 bits of each component; the window's
-// 8 bits repeat the top bits in the bottom ones, so 0 stays black and 63 becomes full 255.
+// A DAC entry as the window shows it: each component widened to 8 bits.
 #pragma once
 
 #include <cstdint>
 
-inline uint8_t widenedComponent(uint8_t value) {
-    const auto sixBits = static_cast<uint8_t>(value & 63);
-    return static_cast<uint8_t>((sixBits << 2) | (sixBits >> 4));
-}
+#include "platform/platform.h"
 
 // One pixel of the window's texture format, 0x00RRGGBB.
 inline uint32_t windowPixel(uint8_t red, uint8_t green, uint8_t blue) {
-    return static_cast<uint32_t>(widenedComponent(red)) << 16 |
-           static_cast<uint32_t>(widenedComponent(green)) << 8 | widenedComponent(blue);
+    return static_cast<uint32_t>(widenComponent(red)) << 16 |
+           static_cast<uint32_t>(widenComponent(green)) << 8 | widenComponent(blue);
 }

@@ -62,7 +62,6 @@ struct CheckerflyScene {
         const Texels sum = texels + brighten;
         texels = sum | __builtin_convertvector(sum < texels, Texels);  // wrapped lanes become 255
     }
-    using ShadeTexelsOf = CheckerflyScene;  // the profile whose shadeTexel the chunk form equals
 
     static constexpr uint16_t startHeading = 150;
     static constexpr int16_t startHorizon = -50;

@@ -4,11 +4,11 @@
 // A script made by `flightcap --record` replays in the page too, and bad links and files get
 // their messages without the program starting.
 //
-// Needs SITE_DIR and FLIGHTCAP in the environment; run_e2e.sh sets both.
+// Needs SITE_DIR, FLIGHTCAP and FIXTURES_DIR (tests/web/fixtures) in the environment;
+// run_e2e.sh sets them.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
+import { join } from "node:path";
 import { after, before, test } from "node:test";
 
 import { launchChromium } from "./browser.mjs";
@@ -18,14 +18,13 @@ import { serveFolder } from "./site_server.mjs";
 
 const siteDir = process.env.SITE_DIR;
 const flightcap = process.env.FLIGHTCAP;
-const recordedScript = join(dirname(fileURLToPath(import.meta.url)), "fixtures",
-    "recorded-by-flightcap.txt");
+const fixtures = process.env.FIXTURES_DIR;
 
 let server;
 let browser;
 
 before(async () => {
-    assert.ok(siteDir && flightcap, "SITE_DIR and FLIGHTCAP must be set");
+    assert.ok(siteDir && flightcap && fixtures, "SITE_DIR, FLIGHTCAP and FIXTURES_DIR must be set");
     server = await serveFolder(siteDir);
     browser = await launchChromium();
 });
@@ -186,6 +185,8 @@ test("a flight shared as a link replays frame for frame as flightcap renders its
     });
 
 test("a script recorded by flightcap replays in the page, opened or dropped", async () => {
+    // Made by `flightcap mazewalk --record` under Xvfb, steered by xdotool.
+    const recordedScript = join(fixtures, "recorded-by-flightcap.txt");
     const expected = recordFlight(flightcap, "mazewalk", recordedScript);
     const { page, errors } = await openPage(browser, server, "mazewalk");
     try {
@@ -226,11 +227,13 @@ const badLinks = [
 ];
 
 test("bad links: one message, and the program does not start", async () => {
-    const good = await (async () => {
-        const { encodeFlight } = await import("../../platform/web/site/flight_link.js");
-        const { Readings } = await import("../../platform/web/site/flight_recording.js");
+    const { page: encoder } = await openPage(browser, server, "checkerfly");
+    const good = await encoder.evaluate(async () => {
+        const { encodeFlight } = await import("./flight_link.js");
+        const { Readings } = await import("./flight_recording.js");
         return encodeFlight("checkerfly", Readings.from([[1, 2, 0, 0], [3, 4, 1, 0]]));
-    })();
+    });
+    await encoder.close();
     const data = good.split(".")[3];
     const corrupted = data.slice(0, -2) + (data.at(-2) === "A" ? "B" : "A") + data.at(-1);
     const cases = [...badLinks,
