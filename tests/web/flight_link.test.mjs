@@ -1,6 +1,10 @@
 // The flight link encoding: flights come back exactly, the fixed set of flights stays within
 // the link budget, and every kind of bad fragment is refused with its own message.
 import assert from "node:assert/strict";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { pathToFileURL } from "node:url";
 import { test } from "node:test";
 
 import {
@@ -96,4 +100,22 @@ test("a body that passes its check is still held to the form", () => {
         assert.throws(() => decodeBody(withCheck(Uint8Array.from(content))), message, name);
     }
     assert.throws(() => decodeBody(Uint8Array.from([1, 0, 0, 0, 0, 1, 2, 3, 4])), /fails its check/);
+});
+
+test("the README's decoder reads the page's links", async () => {
+    const readme = readFileSync(new URL("../../README.md", import.meta.url), "utf8");
+    const [, decoder] = /## The link encoding[\s\S]*?```js\n([\s\S]*?)```/.exec(readme);
+    const folder = mkdtempSync(join(tmpdir(), "readme-decoder-"));
+    try {
+        const module = join(folder, "decoder.mjs");
+        writeFileSync(module, `${decoder}\nexport { readFlightLink };\n`);
+        const { readFlightLink } = await import(pathToFileURL(module).href);
+        const readings = sampleFlights()[2].readings(20);
+        readings.push(-32768, 32767, 65535, 255);
+        const link = `http://127.0.0.1/plasmafly.html#${await encodeFlight("plasmafly", readings)}`;
+        assert.deepEqual(await readFlightLink(link),
+            { program: "plasmafly", readings: readings.toArray() });
+    } finally {
+        rmSync(folder, { recursive: true, force: true });
+    }
 });
