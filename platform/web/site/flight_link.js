@@ -236,9 +236,6 @@ export async function encodeFlight(program, readings) {
     return `flight.${linkVersion}.${program}.${data}`;
 }
 
-// True where the fragment is meant as a flight at all, however damaged.
-export const looksLikeFlight = (fragment) => fragment.startsWith("flight");
-
 // The flight in `fragment` (without "#") for the page of `program`; throws LinkError.
 export async function decodeFlight(fragment, program) {
     if (fragment.length > maxFragmentLength) {

@@ -5,7 +5,7 @@
 //
 // Every message about a link or a file is set as text, never as markup: both come from outside.
 
-import { decodeFlight, encodeFlight, LinkError, looksLikeFlight, maxFragmentLength, programs }
+import { decodeFlight, encodeFlight, LinkError, maxFragmentLength, programs }
     from "./flight_link.js";
 import { FlightRecorder, maxPasses } from "./flight_recording.js";
 import { Replay } from "./flight_replay.js";
@@ -261,6 +261,7 @@ export class FlightSharing {
 
     programEnded() {
         this.replay?.finish();
+        this.elements.flyYourself.hidden = false;
     }
 
     statusText(programName) {
