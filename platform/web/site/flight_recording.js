@@ -70,6 +70,13 @@ export class FlightRecorder {
         this.onFull = onFull;
     }
 
+    // A whole pass at once, [h, v, buttons, scanCode].
+    passRead(reading) {
+        this.motionRead(reading);
+        this.buttonsRead(reading[2]);
+        this.scanCodeRead(reading[3]);
+    }
+
     motionRead([horizontal, vertical]) {
         this.pass = [horizontal, vertical, 0, 0];
     }

@@ -22,6 +22,13 @@ export class Replay {
         return this.readings.length;
     }
 
+    // A whole pass's readings, [h, v, buttons, scanCode], for a page that takes them at once.
+    readPass() {
+        const reading = this.pass < this.passes ? this.readings.at(this.pass) : [0, 0, 0, escMakeCode];
+        ++this.pass;
+        return reading;
+    }
+
     readMouseMotion() {
         if (this.pass >= this.passes) {
             return [0, 0];
