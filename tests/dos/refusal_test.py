@@ -31,9 +31,9 @@ class RefusalTest(unittest.TestCase):
                 after = screen.split(f"C:\\>{com}\n", 1)[1].split("\n")
                 self.assertRegex(after[0], MESSAGE)
                 self.assertEqual(after[1], "")
-                # The scene state and the stack need more than the 32 KiB left free, and less
-                # than the 128 KiB of a code segment and a full data segment.
-                self.assertTrue(32 < int(MESSAGE.match(after[0]).group(1)) < 128)
+                # The scene state, the row kernel's plane copies and tables and the stack need
+                # more than the 32 KiB left free, and less than a PC's 640 KiB.
+                self.assertTrue(32 < int(MESSAGE.match(after[0]).group(1)) < 640)
 
 
 if __name__ == "__main__":

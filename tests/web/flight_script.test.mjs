@@ -94,17 +94,12 @@ test("a formatted script parses back to the same readings", () => {
     assert.deepEqual(parseScript(text, "back").toArray(), readings.toArray());
 });
 
-test("the recorder keeps complete passes only, and stops at its bound", () => {
+test("the recorder keeps every pass up to its bound, and says so once", () => {
     let fullCalls = 0;
     const recorder = new FlightRecorder(() => ++fullCalls);
-    const pass = (h, v, buttons, scanCode) => {
-        recorder.motionRead([h, v]);
-        recorder.buttonsRead(buttons);
-        recorder.scanCodeRead(scanCode);
-    };
+    const pass = (h, v, buttons, scanCode) => recorder.passRead([h, v, buttons, scanCode]);
     pass(1, -1, 2, 30);
     pass(-32768, 32767, 7, 158);
-    recorder.motionRead([9, 9]);  // a pass in progress is not part of the flight
     assert.deepEqual(recorder.readings.toArray(), [[1, -1, 2, 30], [-32768, 32767, 7, 158]]);
 
     for (let k = recorder.readings.length; k < maxPasses + 10; ++k) {

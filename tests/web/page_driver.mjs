@@ -1,10 +1,13 @@
 // Opening a program's page in the browser and reading what it shows.
 import assert from "node:assert/strict";
 
-// A new page at `address`, with every page error and console error it reports collected.
+// A new page at `address`, with every page error and console error it reports collected, and
+// the path of every request it makes.
 export async function openAddress(browser, address) {
     const page = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
     const errors = [];
+    const requests = [];
+    page.on("request", (request) => requests.push(new URL(request.url()).pathname));
     page.on("pageerror", (error) => errors.push(error.message));
     page.on("console", (message) => {
         if (message.type() === "error") {
@@ -12,7 +15,7 @@ export async function openAddress(browser, address) {
         }
     });
     await page.goto(address);
-    return { page, errors };
+    return { page, errors, requests };
 }
 
 export function openPage(browser, server, program, query = "?test") {

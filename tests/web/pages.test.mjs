@@ -24,7 +24,9 @@ const programs = [
 let server;
 let browser;
 
-const openPage = (program, query) => openPageIn(browser, server, program, query);
+// Held frame by frame, one pass a refresh, unless the test asks otherwise.
+const openPage = (program, query = "?test&rate=display") =>
+    openPageIn(browser, server, program, query);
 
 before(async () => {
     assert.ok(siteDir && flightcap, "SITE_DIR and FLIGHTCAP must be set");
@@ -119,7 +121,7 @@ const makeCodes = {
 };
 
 test("key codes map to the scan-code set 1 make codes the keyboard sends", async () => {
-    const { page } = await openPage("checkerfly", "?test");
+    const { page } = await openPage("checkerfly", "?test&rate=display");
     try {
         const mapped = await page.evaluate(async (codes) => {
             const { scanCodes } = await import("./scan_codes.js");
@@ -227,8 +229,8 @@ for (const program of programs) {
                 }
             });
 
-        test("runs paced by animation frames without the hook, until Esc", async () => {
-            const { page, errors } = await openPage(program.name, "");
+        test("runs paced by the pass clock without the hook, until Esc", async () => {
+            const { page, errors, requests } = await openPage(program.name, "");
             try {
                 await page.waitForFunction(() => document.body.dataset.state === "flying");
                 const first = await readCanvas(page);
@@ -236,6 +238,8 @@ for (const program of programs) {
                 assert.notEqual(firstDifference(await readCanvas(page), first), null,
                     "the picture moves on by itself");
                 assert.equal(await page.evaluate(() => window.flightTest), undefined);
+                assert.ok(!requests.some((path) => path.endsWith("test_hook.js")),
+                    "the test hook is fetched only with ?test");
                 await page.keyboard.down("Escape");
                 await page.waitForFunction(() => document.body.dataset.state === "ended");
                 await page.keyboard.up("Escape");

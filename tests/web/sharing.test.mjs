@@ -15,6 +15,7 @@ import { launchChromium } from "./browser.mjs";
 import { act, firstFrameShown, openAddress, openPage, readCanvas } from "./page_driver.mjs";
 import { firstDifference, recordFlight } from "./recorder.mjs";
 import { serveFolder } from "./site_server.mjs";
+import { animationFramesAt, frameHash } from "./stand_ins.mjs";
 
 const siteDir = process.env.SITE_DIR;
 const flightcap = process.env.FLIGHTCAP;
@@ -33,6 +34,9 @@ after(async () => {
     await browser?.close();
     server?.close();
 });
+
+// Held frame by frame, one pass a refresh.
+const stepped = "?test&rate=display";
 
 function assertSameFrame(actual, expected, what) {
     const difference = firstDifference(actual, expected);
@@ -102,7 +106,7 @@ async function replayedFrames(page, passes, meddle = async () => {}) {
 
 test("a flight shared as a link replays frame for frame as flightcap renders its script",
     async () => {
-        const { page, errors } = await openPage(browser, server, "checkerfly");
+        const { page, errors } = await openPage(browser, server, "checkerfly", stepped);
         const context = page.context();
         await context.grantPermissions(["clipboard-read", "clipboard-write"],
             { origin: server.url });
@@ -115,7 +119,7 @@ test("a flight shared as a link replays frame for frame as flightcap renders its
             await page.click("#share");
             await page.waitForFunction(() => !document.getElementById("share-link").hidden);
             const link = await page.inputValue("#share-link");
-            assert.match(link, /^http:\/\/127\.0\.0\.1:\d+\/checkerfly\.html\?test#flight\.1\.checkerfly\./);
+            assert.match(link, /^http:\/\/127\.0\.0\.1:\d+\/checkerfly\.html\?test&rate=display#flight\.1\.checkerfly\./);
             assert.equal(await page.evaluate(() => navigator.clipboard.readText()), link);
             assert.match(await page.textContent("#flight-message"), /copied to the clipboard/);
 
@@ -188,7 +192,7 @@ test("a script recorded by flightcap replays in the page, opened or dropped", as
     // Made by `flightcap mazewalk --record` under Xvfb, steered by xdotool.
     const recordedScript = join(fixtures, "recorded-by-flightcap.txt");
     const expected = recordFlight(flightcap, "mazewalk", recordedScript);
-    const { page, errors } = await openPage(browser, server, "mazewalk");
+    const { page, errors } = await openPage(browser, server, "mazewalk", stepped);
     try {
         await firstFrameShown(page);
         await page.setInputFiles("#open-flight", recordedScript);
@@ -217,6 +221,57 @@ test("a script recorded by flightcap replays in the page, opened or dropped", as
     }
 });
 
+// The fragment of a link to `readings` flown on `program`'s page, made by the page's own encoder.
+async function encodedInPage(program, readings) {
+    const { page } = await openPage(browser, server, program, stepped);
+    try {
+        return await page.evaluate(async ([name, list]) => {
+            const { encodeFlight } = await import("./flight_link.js");
+            const { Readings } = await import("./flight_recording.js");
+            return encodeFlight(name, Readings.from(list));
+        }, [program, readings]);
+    } finally {
+        await page.close();
+    }
+}
+
+test("a link replays at the pass clock on a 60 Hz display, every frame shown exact", async () => {
+    // Four seconds of steering at 70 passes a second.
+    const readings = Array.from({ length: 280 }, (_, pass) =>
+        [pass % 9 - 3, pass % 7 === 0 ? 1 : 0, Math.floor(pass / 50) % 3 === 1 ? 1 : 0, 0]);
+    const fragment = await encodedInPage("plasmafly", readings);
+    const page = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
+    const errors = [];
+    page.on("pageerror", (error) => errors.push(error.message));
+    try {
+        await page.addInitScript(animationFramesAt(60));
+        await page.goto(`${server.url}/plasmafly.html?test=watch#${fragment}`);
+        await page.waitForFunction(() => window.flightTest?.state === "ended" ||
+            window.flightTest?.error, null, { timeout: 30_000 });
+        const notes = await page.evaluate(() => ({
+            shows: window.flightTest.shows.slice(),
+            readings: window.flightTest.readings.slice(),
+            pass: document.getElementById("replay-pass").textContent,
+        }));
+        const flight = readings.map((reading, pass) =>
+            pass === readings.length - 1 ? [...reading.slice(0, 3), 1] : reading);
+        assert.deepEqual(notes.readings, flight);
+        assert.equal(notes.pass, `pass ${readings.length} of ${readings.length}`);
+
+        const hashes = recordFlight(flightcap, "plasmafly", flight).map(frameHash);
+        for (const [pass, , hash] of notes.shows) {
+            assert.equal(hash, hashes[pass], `the frame shown for pass ${pass}`);
+        }
+        const [firstPass, firstTime] = notes.shows[0];
+        const [lastPass, lastTime] = notes.shows.at(-1);
+        const rate = ((lastPass - firstPass) * 1000) / (lastTime - firstTime);
+        assert.ok(Math.abs(rate / 70 - 1) <= 0.1, `${rate.toFixed(1)} passes a second`);
+        assert.deepEqual(errors, []);
+    } finally {
+        await page.close();
+    }
+});
+
 const badLinks = [
     ["a foreign fragment", "#chapter-3", /is not a shared flight/],
     ["another program's link", "#flight.1.plasmafly.AAAA", /flight of plasmafly, and this is checkerfly's page/],
@@ -227,13 +282,7 @@ const badLinks = [
 ];
 
 test("bad links: one message, and the program does not start", async () => {
-    const { page: encoder } = await openPage(browser, server, "checkerfly");
-    const good = await encoder.evaluate(async () => {
-        const { encodeFlight } = await import("./flight_link.js");
-        const { Readings } = await import("./flight_recording.js");
-        return encodeFlight("checkerfly", Readings.from([[1, 2, 0, 0], [3, 4, 1, 0]]));
-    });
-    await encoder.close();
+    const good = await encodedInPage("checkerfly", [[1, 2, 0, 0], [3, 4, 1, 0]]);
     const data = good.split(".")[3];
     const corrupted = data.slice(0, -2) + (data.at(-2) === "A" ? "B" : "A") + data.at(-1);
     const cases = [...badLinks,
@@ -241,7 +290,8 @@ test("bad links: one message, and the program does not start", async () => {
             /does not unpack; it may have been cut short|fails its check/],
         ["a corrupted link", `#flight.1.checkerfly.${corrupted}`, /damaged/]];
     for (const [name, fragment, message] of cases) {
-        const { page, errors } = await openPage(browser, server, "checkerfly", `?test${fragment}`);
+        const { page, errors } = await openPage(browser, server, "checkerfly",
+            `${stepped}${fragment}`);
         try {
             await page.waitForFunction(() => document.body.dataset.state === "refused");
             const seen = await page.evaluate(() => ({
@@ -257,7 +307,7 @@ test("bad links: one message, and the program does not start", async () => {
             assert.deepEqual(errors, [], name);
             if (name === "another program's link") {
                 assert.match(await page.getAttribute("#flight-message a", "href"),
-                    /^plasmafly\.html\?test#flight\.1\.plasmafly\.AAAA$/);
+                    /^plasmafly\.html\?test&rate=display#flight\.1\.plasmafly\.AAAA$/);
             }
         } finally {
             await page.close();
@@ -266,7 +316,7 @@ test("bad links: one message, and the program does not start", async () => {
 });
 
 test("bad files: one message naming the line, and the flight in progress flies on", async () => {
-    const { page, errors } = await openPage(browser, server, "plasmafly");
+    const { page, errors } = await openPage(browser, server, "plasmafly", stepped);
     try {
         await firstFrameShown(page);
         const files = [

@@ -21,9 +21,11 @@ Live recording (instead of input and output):
                    mouse and keyboard, exactly as the program does. When the flight ends (Esc
                    held, or the window closed) SCRIPT gets the readings of every pass as an
                    input script (see --input), so --input SCRIPT replays every frame that was
-                   shown. SCRIPT appears only when complete; the status is then 0.
+                   shown. SCRIPT appears only when complete; the status is then 0. The window
+                   flies at 70 passes a second; FLIGHT_PASS_RATE in the environment chooses
+                   another rate (1..1000) or "display" (one pass per refresh).
   --play SCRIPT    replays the input script SCRIPT (see --input) in the program's desktop
-                   window, pass by pass at the window's pace, every frame as --input renders
+                   window at the same pass clock as --record, every frame as --input renders
                    it. The mouse and keys do not steer; Esc held (or the window closed) ends
                    the replay early. The status is 0.
 

@@ -121,15 +121,14 @@ export class Input {
         }
     }
 
-    readMouseMotion() {
-        return this.motion.take();
+    // One pass's readings, [h, v, buttons, scanCode]: the motion counted since the last pass
+    // (taken off the counters), the buttons held and the keyboard's last byte.
+    readPass() {
+        const [horizontal, vertical] = this.motion.take();
+        return [horizontal, vertical, this.buttons, this.lastByte];
     }
 
-    readMouseButtons() {
-        return this.buttons;
-    }
-
-    readScanCode() {
-        return this.lastByte;
+    steeringHint() {
+        return "Click the picture to steer.";
     }
 }

@@ -59,33 +59,16 @@ export class Readings {
     }
 }
 
-// Writes down the passes as the program reads its devices: every pass reads the motion, then the
-// buttons, then the keyboard once, and that last reading completes the pass. A pass in progress
-// is not part of the flight yet. Past maxPasses it records no more and says so once.
+// Writes down the passes as the program reads them, [h, v, buttons, scanCode] each. Past
+// maxPasses it records no more and says so once.
 export class FlightRecorder {
     constructor(onFull = () => {}) {
         this.readings = new Readings();
-        this.pass = [0, 0, 0, 0];
         this.full = false;
         this.onFull = onFull;
     }
 
-    // A whole pass at once, [h, v, buttons, scanCode].
     passRead(reading) {
-        this.motionRead(reading);
-        this.buttonsRead(reading[2]);
-        this.scanCodeRead(reading[3]);
-    }
-
-    motionRead([horizontal, vertical]) {
-        this.pass = [horizontal, vertical, 0, 0];
-    }
-
-    buttonsRead(buttons) {
-        this.pass[2] = buttons;
-    }
-
-    scanCodeRead(scanCode) {
         if (this.full) {
             return;
         }
@@ -94,7 +77,6 @@ export class FlightRecorder {
             this.onFull();
             return;
         }
-        this.pass[3] = scanCode;
-        this.readings.push(...this.pass);
+        this.readings.push(...reading);
     }
 }

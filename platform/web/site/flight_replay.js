@@ -1,6 +1,6 @@
-// A replay: the program reads a recorded flight instead of the mouse and the keyboard, pass by
-// pass, while the replay bar shows how far it is and lets the viewer pause, restart or take
-// the controls. The flight's last pass reads Esc (a script's flight always does), so the
+// A replay: the program reads a recorded flight instead of the mouse, touch and the keyboard,
+// pass by pass, while the replay bar shows how far it is and lets the viewer pause, restart or
+// take the controls. The flight's last pass reads Esc (a script's flight always does), so the
 // program ends where the flight ends; a pass past the end would read Esc too.
 
 const escMakeCode = 1;
@@ -11,10 +11,10 @@ export class Replay {
         this.readings = readings;
         this.controls = controls;
         this.pass = 0;    // the pass whose readings the program takes next
-        this.shown = 0;   // frames of this replay on the screen
+        this.shown = 0;   // the pass on the screen, counted from 1; 0 before the first
         this.paused = false;
         this.ended = false;
-        this.resumed = null;  // resolves a program held by the pause
+        this.pacer = null;  // the pacer of the program's passes, set once it starts
         this.update();
     }
 
@@ -22,52 +22,36 @@ export class Replay {
         return this.readings.length;
     }
 
-    // A whole pass's readings, [h, v, buttons, scanCode], for a page that takes them at once.
+    // The next pass's readings, [h, v, buttons, scanCode].
     readPass() {
-        const reading = this.pass < this.passes ? this.readings.at(this.pass) : [0, 0, 0, escMakeCode];
+        const reading = this.pass < this.passes
+            ? this.readings.at(this.pass) : [0, 0, 0, escMakeCode];
         ++this.pass;
         return reading;
     }
 
-    readMouseMotion() {
-        if (this.pass >= this.passes) {
-            return [0, 0];
-        }
-        return [this.readings.horizontal[this.pass], this.readings.vertical[this.pass]];
-    }
-
-    readMouseButtons() {
-        return this.pass < this.passes ? this.readings.buttons[this.pass] : 0;
-    }
-
-    readScanCode() {
-        const scanCode = this.pass < this.passes ? this.readings.scanCodes[this.pass] : escMakeCode;
-        ++this.pass;
-        return scanCode;
-    }
-
+    // The frame of the pass whose readings come next is on the screen. The pass clock may leave
+    // a pass unshown, so the count is the pass's own.
     frameShown() {
-        ++this.shown;
+        this.shown = this.pass + 1;
         this.update();
     }
 
-    // Where the program waits before it shows its next frame, while the replay is paused.
-    held() {
-        return this.paused ? new Promise((resolve) => (this.resumed = resolve)) : null;
-    }
-
+    // The pacer holds the flight between two passes, and takes up again without catching up.
     togglePause() {
         this.paused = !this.paused;
-        if (!this.paused && this.resumed) {
-            const resume = this.resumed;
-            this.resumed = null;
-            resume();
+        if (this.paused) {
+            this.pacer?.pause();
+        } else {
+            this.pacer?.resume();
         }
         this.update();
     }
 
+    // Every pass has been flown, the last one shown or not.
     finish() {
         this.ended = true;
+        this.shown = this.passes;
         this.update();
     }
 

@@ -1,7 +1,7 @@
 // Sharing flights on a program's page: every live flight is recorded from its first pass;
 // "Share" puts it into a link, "Download" into an input script, "Open a flight" (or a file
 // dropped on the picture) and opening a link replay one. The page (flight_page.js) starts the
-// program through `fly` and hands this module every reading and every shown frame.
+// program through `fly` and hands this module every pass's readings and every shown frame.
 //
 // Every message about a link or a file is set as text, never as markup: both come from outside.
 
@@ -24,7 +24,8 @@ export function scriptFileName(program, time) {
 }
 
 export class FlightSharing {
-    // `fly(replay)` starts the program afresh, reading `replay` or, for null, the live devices.
+    // `fly(replay)` starts the program afresh, reading `replay` or, for null, the live devices,
+    // and returns the pacer of its passes.
     constructor(program, canvas, fly) {
         this.program = program;
         this.fly = fly;
@@ -47,7 +48,8 @@ export class FlightSharing {
             pause: byId("replay-pause"),
         };
         const { share, download, open, flyYourself } = this.elements;
-        share.addEventListener("click", () => this.share());
+        share.addEventListener("click", () => this.share().catch((error) =>
+            this.say(`The flight could not be put into a link: ${error.message}`, "error")));
         download.addEventListener("click", () => this.download());
         open.addEventListener("change", () => {
             const [file] = open.files;
@@ -111,7 +113,7 @@ export class FlightSharing {
         this.elements.bar.hidden = false;
         this.elements.flyYourself.hidden = false;
         this.setSharing(true);
-        this.fly(this.replay);
+        this.replay.pacer = this.fly(this.replay);
     }
 
     async openFragment() {
@@ -239,24 +241,12 @@ export class FlightSharing {
     }
 
     // The program's readings and frames, handed on by the page.
-    motionRead(motion) {
-        this.recorder?.motionRead(motion);
-    }
-
-    buttonsRead(buttons) {
-        this.recorder?.buttonsRead(buttons);
-    }
-
-    scanCodeRead(scanCode) {
-        this.recorder?.scanCodeRead(scanCode);
+    passRead(reading) {
+        this.recorder?.passRead(reading);
     }
 
     frameShown() {
         this.replay?.frameShown();
-    }
-
-    held() {
-        return this.replay?.held();
     }
 
     programEnded() {
@@ -264,9 +254,8 @@ export class FlightSharing {
         this.elements.flyYourself.hidden = false;
     }
 
-    statusText(programName) {
-        return this.replay
-            ? `Replaying a shared flight of ${programName}: the mouse and keys do not steer.`
-            : `${programName} is flying. Click the picture to steer.`;
+    replayText(programName) {
+        return `Replaying a shared flight of ${programName}: the mouse, touch and keys do not ` +
+            "steer.";
     }
 }
