@@ -17,4 +17,4 @@ mkdir -p "$work"
 cp "$here/package.json" "$here/package-lock.json" "$here"/*.mjs "$work/"
 cd "$work"
 npm ci --no-audit --no-fund --loglevel=error >/dev/null
-SITE_DIR=$site FLIGHTCAP=$flightcap exec node --test pages.test.mjs
+SITE_DIR=$site FLIGHTCAP=$flightcap exec node --test pages.test.mjs pacing.test.mjs failures.test.mjs touch_gamepad.test.mjs
