@@ -29,7 +29,7 @@ int runScene(Platform& platform, SceneState& state) {
     // Start-up. The sine table and texture block are overwritten whole below.
     state.camera = Camera{};
     state.noise = NoiseSource{};
-    buildSineTable(state.sineTable, P::sineArgument);  // still in the start-up display mode
+    buildSineTable<P::sineArgument>(state.sineTable);  // still in the start-up display mode
     platform.setGraphicsMode();
     fillTextureBlock<P>(state.textureBlock, state.sineTable, state.noise, platform);
     Camera& camera = state.camera;

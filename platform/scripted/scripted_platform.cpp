@@ -2,9 +2,11 @@
 
 #include <utility>
 
+#include "engine/run_scene.h"
+
 namespace {
 
-const InputStep endOfScript = {0, 0, 0, 1};  // mouse still, Esc held
+const InputStep endOfScript = {0, 0, 0, escPressCode};  // mouse still, Esc held
 
 }  // namespace
 

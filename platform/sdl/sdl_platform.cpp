@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "platform/sdl/button_mask.h"
-#include "platform/sdl/dac_colour.h"
 #include "platform/sdl/frame_scaler.h"
 #include "platform/sdl/pass_rate.h"
 
@@ -15,8 +14,8 @@ namespace {
 constexpr int defaultWindowWidth = 960;   // three window pixels per screen pixel across,
 constexpr int defaultWindowHeight = 720;  // 3.6 down: the 4:3 shape of a VGA monitor
 
-// Without a display SDL would fall back to an offscreen driver and run unseen. Naming the real
-// desktop drivers makes it fail instead; a user's own SDL_VIDEODRIVER still takes precedence.
+}  // namespace
+
 // Wayland is offered only where a compositor has announced itself: without one, the Wayland
 // library writes its own complaint to standard error before SDL could report anything.
 const char* desktopVideoDrivers() {
@@ -24,6 +23,8 @@ const char* desktopVideoDrivers() {
         std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("WAYLAND_SOCKET") != nullptr;
     return compositorAnnounced ? "x11,wayland" : "x11";
 }
+
+namespace {
 
 // Where a display reports no refresh rate (Xvfb), the common one.
 constexpr int assumedRefreshRate = 60;
@@ -146,8 +147,8 @@ void SdlPlatform::mapPalette(const SDL_PixelFormat* format) {
     for (size_t index = 0; index < dac_.size(); ++index) {
         const Rgb& entry = dac_[index];
         windowPalette_[index] =
-            SDL_MapRGB(format, widenedComponent(entry.red), widenedComponent(entry.green),
-                       widenedComponent(entry.blue));
+            SDL_MapRGB(format, widenComponent(entry.red), widenComponent(entry.green),
+                       widenComponent(entry.blue));
     }
     windowBlack_ = SDL_MapRGB(format, 0, 0, 0);
     paletteFormat_ = format->format;

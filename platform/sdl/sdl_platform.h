@@ -20,6 +20,11 @@
 #include "platform/sdl/pass_clock.h"
 #include "platform/sdl/pass_rate.h"
 
+// The value of SDL_HINT_VIDEODRIVER that the window is opened with. Without a display SDL would
+// fall back to an offscreen driver and run unseen; naming the real desktop drivers makes it fail
+// instead. A user's own SDL_VIDEODRIVER still takes precedence.
+const char* desktopVideoDrivers();
+
 class SdlPlatform final : public Platform {
   public:
     // The program's name titles its window and starts its error messages.

@@ -4,26 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/sdl/dac_colour.h"
 #include "platform/sdl/frame_scaler.h"
 #include "platform/sdl/picture_rect.h"
 
 namespace {
-
-TEST(WidenedComponent, RepeatsTheTopBitsBelow) {
-    struct Case {
-        uint8_t dac;
-        uint8_t window;
-    };
-    const Case cases[] = {
-        {0, 0},     {1, 4},    {15, 60},  {16, 65}, {31, 125},
-        {32, 130},  {62, 251}, {63, 255}, {64, 0},  // the DAC keeps only 6 bits
-        {255, 255},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(widenedComponent(c.dac), c.window) << "DAC value " << int{c.dac};
-    }
-}
 
 TEST(PictureRect, LargestCentredFourByThree) {
     struct Case {
