@@ -20,8 +20,6 @@ struct SceneState {
     TextureBlock textureBlock;
 };
 
-inline constexpr uint8_t escPressCode = 1;
-
 // On a real platform exitProgram ends the process and this never returns. A platform that
 // returns from exitProgram (tests, tools) gets the exit status back from here.
 template <SceneProfile P>
