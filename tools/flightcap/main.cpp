@@ -15,6 +15,8 @@
 #include "tools/flightcap/raw_writer.h"
 #include "tools/flightcap/recording_platform.h"
 #include "tools/flightcap/usage_error.h"
+#include "tools/flightcap/video_quality.h"
+#include "tools/flightcap/video_writer.h"
 
 #ifdef FLIGHTCAP_DESKTOP_WINDOW
 #include "platform/host_platform.h"
@@ -71,6 +73,15 @@ int record(const Options& options) {
     if (options.gifFile) {
         owned.push_back(std::make_unique<GifWriter>(*options.gifFile, options.every, options.fps,
                                                     options.pixelShape));
+    }
+    if (options.videoFile) {
+        const VideoSettings settings{videoFormatOf(*options.videoFile), options.videoFps,
+                                     options.videoShape};
+        auto video = std::make_unique<VideoWriter>(*options.videoFile, settings, options.every);
+        if (!isLossless(settings.format)) {
+            video->setQuality(chooseVideoQuality(settings, options.every, scene, input, passes));
+        }
+        owned.push_back(std::move(video));
     }
     std::vector<FrameSink*> sinks;
     for (const auto& sink : owned) {
