@@ -118,6 +118,7 @@ Options parseOptions(const std::vector<std::string>& arguments) {
     Options options;
     bool everyGiven = false;
     bool fpsGiven = false;
+    std::string fpsText;
     bool scaleGiven = false;
     bool aspectGiven = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
@@ -151,8 +152,8 @@ Options parseOptions(const std::vector<std::string>& arguments) {
             options.every = parseWhole(argument, value(), 1, maxFrames);
             everyGiven = true;
         } else if (argument == "--fps") {
-            options.videoFps = parseWhole(argument, value(), 1, maxVideoFps);
-            options.fps = options.videoFps;
+            // Its range depends on the outputs, known only once all options are read.
+            fpsText = value();
             fpsGiven = true;
         } else if (argument == "--scale") {
             const auto scale = static_cast<int>(parseWhole(argument, value(), 1, maxScale));
@@ -211,16 +212,17 @@ Options parseOptions(const std::vector<std::string>& arguments) {
         throw UsageError(std::string(everyGiven ? "--every" : "--fps") +
                          " shapes --gif FILE or --video FILE, and neither is given");
     }
-    if (fpsGiven && options.gifFile && options.fps > maxGifFps) {
-        throw UsageError("--fps: '" + std::to_string(options.fps) +
-                         "' is more than --gif shows: 1.." + std::to_string(maxGifFps));
+    if (fpsGiven) {
+        // A GIF's delays are whole centiseconds, of which browsers show no fewer than 2.
+        options.fps = parseWhole("--fps", fpsText, 1, options.gifFile ? maxGifFps : maxVideoFps);
+        options.videoFps = options.fps;
     }
     if (scaleGiven && aspectGiven) {
         throw UsageError("give --scale K or --aspect, not both (--aspect is its own pixel shape)");
     }
     if ((scaleGiven || aspectGiven) && !options.pngDir && !options.gifFile && !options.videoFile) {
         throw UsageError(std::string(scaleGiven ? "--scale" : "--aspect") +
-                         " shapes --png DIR, --gif FILE or --video FILE, and none is given");
+                         " shapes --png DIR or --gif FILE (or --video FILE), and none is given");
     }
     return options;
 }
