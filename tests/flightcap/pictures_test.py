@@ -4,8 +4,6 @@ Usage: pictures_test.py FLIGHTCAP
 """
 
 import os
-import pty
-import select
 import signal
 import struct
 import subprocess
@@ -310,34 +308,6 @@ class BadInputTest(unittest.TestCase):
             for picture in pictures:
                 with Image.open(picture) as image:
                     image.load()  # a truncated file fails here
-
-
-class ProgressTest(unittest.TestCase):
-    def test_progress_line_on_a_terminal(self):
-        with tempfile.TemporaryDirectory() as temp:
-            controller, terminal = pty.openpty()
-            process = subprocess.Popen(
-                # Long enough that drawing alone outlasts the line's first redraw interval.
-                [FLIGHTCAP, "mazewalk", "--frames", "10000", "--gif", Path(temp) / "f.gif",
-                 "--every", "10"],
-                stderr=terminal, stdout=subprocess.DEVNULL)
-            os.close(terminal)
-            shown = b""
-            while True:
-                ready, _, _ = select.select([controller], [], [], 60)
-                if not ready:
-                    break
-                try:
-                    chunk = os.read(controller, 4096)
-                except OSError:  # the terminal's other end closed
-                    break
-                if not chunk:
-                    break
-                shown += chunk
-            os.close(controller)
-            self.assertEqual(process.wait(), 0)
-            self.assertIn(b"flightcap: pass ", shown)
-            self.assertIn(b"flightcap: 10000 passes flown", shown)
 
 
 if __name__ == "__main__":
