@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "engine/run_scene.h"
-
 namespace {
 
 const InputStep endOfScript = {0, 0, 0, escPressCode};  // mouse still, Esc held

@@ -26,16 +26,14 @@ using Frame = std::array<uint8_t, frameBufferSize>;
 
 class CollectedFrames final : public FrameSink {
   public:
-    void begin(const ScriptedPlatform::Palette& programmed, const TextureBlock&) override {
-        palette = programmed;
-    }
+    void begin(const Palette& programmed, const TextureBlock&) override { palette = programmed; }
     void frame(uint32_t, const uint8_t* bytes) override {
         Frame& copy = frames.emplace_back();
         std::copy_n(bytes, frameBufferSize, copy.begin());
     }
     void finish() override {}
 
-    ScriptedPlatform::Palette palette = {};
+    Palette palette = {};
     std::vector<Frame> frames;
 };
 

@@ -34,9 +34,11 @@ after(async () => {
     server?.close();
 });
 
-async function openPage(program, query = "?test") {
+async function openPage(program, query = "?test&rate=display") {
     const page = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
     const errors = [];
+    const requests = [];
+    page.on("request", (request) => requests.push(new URL(request.url()).pathname));
     page.on("pageerror", (error) => errors.push(error.message));
     page.on("console", (message) => {
         if (message.type() === "error") {
@@ -44,7 +46,7 @@ async function openPage(program, query = "?test") {
         }
     });
     await page.goto(`${server.url}/${program}.html${query}`);
-    return { page, errors };
+    return { page, errors, requests };
 }
 
 async function firstFrameShown(page) {
@@ -171,7 +173,7 @@ const makeCodes = {
 };
 
 test("key codes map to the scan-code set 1 make codes the keyboard sends", async () => {
-    const { page } = await openPage("checkerfly", "?test");
+    const { page } = await openPage("checkerfly", "?test&rate=display");
     try {
         const mapped = await page.evaluate(async (codes) => {
             const { scanCodes } = await import("./scan_codes.js");
@@ -279,8 +281,8 @@ for (const program of programs) {
                 }
             });
 
-        test("runs paced by animation frames without the hook, until Esc", async () => {
-            const { page, errors } = await openPage(program.name, "");
+        test("runs paced by the pass clock without the hook, until Esc", async () => {
+            const { page, errors, requests } = await openPage(program.name, "");
             try {
                 await page.waitForFunction(() => document.body.dataset.state === "flying");
                 const first = await readCanvas(page);
@@ -288,6 +290,8 @@ for (const program of programs) {
                 assert.notEqual(firstDifference(await readCanvas(page), first), null,
                     "the picture moves on by itself");
                 assert.equal(await page.evaluate(() => window.flightTest), undefined);
+                assert.ok(!requests.some((path) => path.endsWith("test_hook.js")),
+                    "the test hook is fetched only with ?test");
                 await page.keyboard.down("Escape");
                 await page.waitForFunction(() => document.body.dataset.state === "ended");
                 await page.keyboard.up("Escape");

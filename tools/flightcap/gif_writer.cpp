@@ -132,7 +132,7 @@ void GifWriter::check(int result) const {
     }
 }
 
-void GifWriter::begin(const ScriptedPlatform::Palette& palette, const TextureBlock&) {
+void GifWriter::begin(const Palette& palette, const TextureBlock&) {
     palette_ = widenPalette(palette);
     const ColourMap map(palette_);
     if (map.get() == nullptr) {

@@ -22,7 +22,9 @@ Live recording (instead of input and output):
                    mouse and keyboard, exactly as the program does. When the flight ends (Esc
                    held, or the window closed) SCRIPT gets the readings of every pass as an
                    input script (see --input), so --input SCRIPT replays every frame that was
-                   shown. SCRIPT appears only when complete; the status is then 0.
+                   shown. SCRIPT appears only when complete; the status is then 0. The window
+                   flies at 70 passes a second; FLIGHT_PASS_RATE in the environment chooses
+                   another rate (1..1000) or "display" (one pass per refresh).
 
 Input (exactly one):
   --frames N       N passes (1..100000000) with the mouse still and no button held; the

@@ -55,7 +55,7 @@ PngWriter::PngWriter(const std::filesystem::path& folder, std::optional<ShotList
     const StagedFile probe(folder_ / pictureName(shots_ ? shots_->ranges().front().first : 0));
 }
 
-void PngWriter::begin(const ScriptedPlatform::Palette& palette, const TextureBlock&) {
+void PngWriter::begin(const Palette& palette, const TextureBlock&) {
     palette_ = widenPalette(palette);
 }
 

@@ -12,7 +12,7 @@
 class RawWriter final : public FrameSink {
   public:
     explicit RawWriter(const std::filesystem::path& folder);
-    void begin(const ScriptedPlatform::Palette& palette, const TextureBlock& block) override;
+    void begin(const Palette& palette, const TextureBlock& block) override;
     void frame(uint32_t pass, const uint8_t* bytes) override;
     void finish() override;
 

@@ -1,24 +1,40 @@
 // A program's page: the canvas is its screen, the page's pointer and keys its mouse and
-// keyboard. Loads <program>.wasm for the canvas's data-program and runs it until it ends.
+// keyboard. Loads <program>.wasm for the canvas's data-program and runs it until it ends, at the
+// pass rate the address asks for ("?rate=N" or "?rate=display"; 70 passes a second without).
 
 import { Display, screenHeight, screenWidth } from "./flight_display.js";
-import { Input } from "./flight_input.js";
+import { Input, touchDevice } from "./flight_input.js";
+import { offerFullscreen } from "./fullscreen.js";
 import { runProgram } from "./flight_module.js";
-import { TestHook, wantsTestHook } from "./test_hook.js";
+import { parsePassRate } from "./pass_clock.js";
+import { PassPacer } from "./pass_pacer.js";
 
 const canvas = document.getElementById("screen");
 const status = document.getElementById("status");
 const endedNotice = document.getElementById("ended");
 const program = canvas.dataset.program;
+const query = new URLSearchParams(location.search);
+
+// The help and the controls for the device in use.
+document.body.dataset.input = touchDevice() ? "touch" : "mouse";
+offerFullscreen(document.getElementById("flight"), document.getElementById("fullscreen"), canvas);
 
 const display = new Display(canvas);
-const input = new Input(canvas);
-const hook = wantsTestHook() ? new TestHook(input) : null;
+const input = new Input(canvas, document.getElementById("hold-buttons"));
+// The test hook is fetched only for pages opened with "?test".
+const hook = query.has("test")
+    ? new (await import("./test_hook.js")).TestHook(input, canvas, query.get("test"))
+    : null;
 
 let programName = program;
 let textMode = false;
 
-const nextAnimationFrame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+// The readings of one pass: [h, v, buttons, scanCode]. A pass reads its motion first, then its
+// buttons, then the keyboard, all in one go after its frame (nothing of the page runs between
+// them), so the whole reading is taken at the motion and handed out piece by piece. This is the
+// one place where a pass's input is made.
+const readPass = () => input.readPass();
+let reading = [0, 0, 0, 0];
 
 const host = {
     setGraphicsMode(name) {
@@ -26,7 +42,7 @@ const host = {
         textMode = false;
         display.show(new Uint8Array(screenWidth * screenHeight));  // every pixel index 0
         document.body.dataset.state = "flying";
-        status.textContent = `${programName} is flying. Click the picture to steer.`;
+        status.textContent = `${programName} is flying. ${input.steeringHint()}`;
         hook?.flying();
     },
     setTextMode() {
@@ -34,26 +50,17 @@ const host = {
         display.blank();
     },
     setDacEntry: (index, red, green, blue) => display.setDacEntry(index, red, green, blue),
-    async presentFrame(frame) {
-        await nextAnimationFrame();
+    presentFrame: (frame) => pacer.frameDrawn(() => {
         display.show(frame);
-        await hook?.shown();
-    },
+        return hook?.shown();
+    }),
     readMouseMotion() {
-        const motion = input.readMouseMotion();
-        hook?.motionRead(motion);
-        return motion;
+        reading = readPass();
+        hook?.passRead(reading);
+        return [reading[0], reading[1]];
     },
-    readMouseButtons() {
-        const buttons = input.readMouseButtons();
-        hook?.buttonsRead(buttons);
-        return buttons;
-    },
-    readScanCode() {
-        const scanCode = input.readScanCode();
-        hook?.scanCodeRead(scanCode);
-        return scanCode;
-    },
+    readMouseButtons: () => reading[2],
+    readScanCode: () => reading[3],
 };
 
 function ended(exitStatus) {
@@ -71,12 +78,22 @@ function ended(exitStatus) {
 
 function failed(error) {
     input.stop();
-    document.body.dataset.state = "failed";
+    pacer?.stop();
     const message = error instanceof Error ? error.message : String(error);
-    status.textContent = `${programName} stopped: ${message}`;
+    window.flightFailed(`${programName} stopped: ${message}`);
     console.error(error);
     hook?.failed(message);
 }
 
-input.listen();
-runProgram(`${program}.wasm`, host).then(ended, failed);
+const rate = parsePassRate(query.get("rate"));
+const pacer = rate ? new PassPacer(rate) : null;
+if (hook && pacer) {
+    hook.pace(pacer);
+}
+if (!rate) {
+    failed(new Error(`the address asks for rate=${query.get("rate")}, but a rate is a whole ` +
+        `number of passes a second from 1 to 1000, or "display" for one pass per refresh`));
+} else {
+    input.listen();
+    runProgram(`${program}.wasm`, host).then(ended, failed);
+}
