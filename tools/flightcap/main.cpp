@@ -14,6 +14,7 @@
 #include "tools/flightcap/interrupt_cleanup.h"
 #include "tools/flightcap/options.h"
 #include "tools/flightcap/output_cleanup.h"
+#include "tools/flightcap/playing_platform.h"
 #include "tools/flightcap/png_writer.h"
 #include "tools/flightcap/progress_line.h"
 #include "tools/flightcap/raw_writer.h"
@@ -47,6 +48,19 @@ int recordLive(const Options& options) {
     (void)options;
     throw UsageError(
         "--record needs the desktop window, and this flightcap was built without "
+        "SDL2 (Debian: libsdl2-dev)");
+#endif
+}
+
+// Like recordLive: the desktop window ends the process when the replay ends.
+int playLive(const Options& options) {
+#ifdef FLIGHTCAP_DESKTOP_WINDOW
+    return playFlight(*findScene(options.scene), hostPlatform(options.scene.c_str()),
+                      *options.play);
+#else
+    (void)options;
+    throw UsageError(
+        "--play needs the desktop window, and this flightcap was built without "
         "SDL2 (Debian: libsdl2-dev)");
 #endif
 }
@@ -116,6 +130,10 @@ int main(int argc, char** argv) {
             // The window takes SIGINT and SIGTERM as a close request, which completes the script.
             cleanUpOnSignals({SIGHUP});
             return recordLive(options);
+        }
+        if (options.play) {
+            cleanUpOnSignals({SIGHUP});
+            return playLive(options);
         }
         cleanUpOnSignals({SIGINT, SIGTERM, SIGHUP});
         return flyAndWrite(options);

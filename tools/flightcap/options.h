@@ -15,6 +15,7 @@ struct Options {
     std::optional<uint32_t> frames;      // --frames N
     std::optional<std::string> input;    // --input SCRIPT
     std::optional<std::string> record;   // --record SCRIPT: a live flight in the window
+    std::optional<std::string> play;     // --play SCRIPT: a replay in the window
     std::optional<std::string> rawDir;   // --raw DIR
     bool hash = false;                   // --hash
     std::optional<std::string> pngDir;   // --png DIR
