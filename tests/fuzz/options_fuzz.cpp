@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     try {
         const Options options = parseOptions(arguments);
-        if (options.help || options.record) {
+        if (options.help || options.record || options.play) {
             return 0;
         }
         const bool oneInput = options.frames.has_value() != options.input.has_value();

@@ -18,23 +18,40 @@ const fields = [
     { name: "scancode", min: 0n, max: 255n },
 ];
 
-// The recorder reads its numbers as a C long (64 bits here): wider ones are not integers to it.
-const longMin = -(2n ** 63n);
-const longMax = 2n ** 63n - 1n;
+// The longest line, in UTF-8 bytes without its line feed.
+export const maxLineBytes = 1024;
 
 // The blanks between words: space, tab, carriage return, vertical tab and form feed. Lines end
 // at line feeds only.
 const words = (line) => line.split(/[ \t\r\v\f]+/).filter((word) => word !== "");
 
-// One optional plus sign, then what a C++ from_chars of a long takes: an optional minus and
-// decimal digits.
+// At most one sign, + or -, then decimal digits: the one number form of flightcap.
 function integerOf(word) {
-    const digits = word.startsWith("+") ? word.slice(1) : word;
-    if (!/^-?[0-9]+$/.test(digits)) {
-        return null;
+    return /^[+-]?[0-9]+$/.test(word) ? BigInt(word) : null;
+}
+
+// A word as flightcap echoes it: control bytes, the bytes of non-ASCII characters and the
+// backslash escaped ("\x1b"), and cut to 40 characters with "..." where longer.
+const shownLimit = 40;
+function shown(word) {
+    const pieces = [];
+    let length = 0;
+    for (const byte of new TextEncoder().encode(word)) {
+        const piece = byte === 0x5c ? "\\\\" : byte >= 0x20 && byte < 0x7f
+            ? String.fromCharCode(byte) : "\\x" + byte.toString(16).padStart(2, "0");
+        pieces.push(piece);
+        length += piece.length;
+        if (length > shownLimit) {
+            break;
+        }
     }
-    const value = BigInt(digits);
-    return value < longMin || value > longMax ? null : value;
+    if (length <= shownLimit) {
+        return pieces.join("");
+    }
+    while (length > shownLimit - 3) {
+        length -= pieces.pop().length;
+    }
+    return pieces.join("") + "...";
 }
 
 // The script's lines as Readings; throws ScriptError naming `name` and the line.
@@ -42,11 +59,14 @@ export function parseScript(text, name) {
     const readings = new Readings();
     const lines = text.split("\n");
     lines.forEach((line, index) => {
+        const where = `${name}:${index + 1}: `;
+        if (new TextEncoder().encode(line).length > maxLineBytes) {
+            throw new ScriptError(`${where}a line longer than ${maxLineBytes} bytes`);
+        }
         const found = words(line);
         if (found.length === 0 || found[0].startsWith("#")) {
             return;
         }
-        const where = `${name}:${index + 1}: `;
         if (found.length !== 4) {
             throw new ScriptError(`${where}expected four integers 'h v buttons scancode', ` +
                 `found ${found.length} fields`);
@@ -55,10 +75,11 @@ export function parseScript(text, name) {
             const { name: fieldName, min, max } = fields[field];
             const value = integerOf(word);
             if (value === null) {
-                throw new ScriptError(`${where}${fieldName} '${word}' is not an integer`);
+                throw new ScriptError(`${where}${fieldName} '${shown(word)}' is not an integer`);
             }
             if (value < min || value > max) {
-                throw new ScriptError(`${where}${fieldName} ${word} is outside ${min}..${max}`);
+                throw new ScriptError(
+                    `${where}${fieldName} ${shown(word)} is outside ${min}..${max}`);
             }
             return Number(value);
         });
