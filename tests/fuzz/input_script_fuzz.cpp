@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/run_scene.h"
+#include "platform/platform.h"
 #include "tests/fuzz/one_line_message.h"
 #include "tools/flightcap/input_script.h"
 #include "tools/flightcap/usage_error.h"

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <string_view>
 
-#include "engine/run_scene.h"
 #include "tools/flightcap/shown_text.h"
 #include "tools/flightcap/usage_error.h"
 #include "tools/flightcap/whole_number.h"
