@@ -41,7 +41,7 @@ struct RowWalk {
 // The vector types of one kernel: the chunk of texels it shades and stores, the word vector its
 // offsets are computed in, and the lanes (of Lane each) its texels are inserted into. AVX2
 // processors all have a byte insert; SSE2 has none, and there eight texels are packed into a
-// general register first, which beats inserting them in pairs.
+// general register first.
 struct Sse2Chunk {
     using Texels = TexelVector16;
     using Offsets = WordVector8;
@@ -102,8 +102,8 @@ inline void readBackFromMemory(RowOffsets& offsets) {
 
 // The texels of one lane, in pixel order from the lane's low byte. A scene without a vector form
 // of its pixel rule shades each texel here.
-template <SceneProfile P, typename Lane, typename ChunkOffsets>
-[[gnu::always_inline]] inline Lane fetchLane(const uint8_t* plane, const ChunkOffsets& offsets,
+template <SceneProfile P, typename Lane>
+[[gnu::always_inline]] inline Lane fetchLane(const uint8_t* plane, const uint16_t* offsets,
                                              size_t first, int16_t depth) {
     Lane lane = 0;
 #pragma GCC unroll 8
@@ -119,8 +119,8 @@ template <SceneProfile P, typename Lane, typename ChunkOffsets>
 
 // The texels at `offsets`, one lane of Lanes each, built at once so the compiler can insert each
 // texel as it is loaded.
-template <SceneProfile P, typename Lane, typename Lanes, typename ChunkOffsets, size_t... lane>
-[[gnu::always_inline]] inline void fetchLanes(const uint8_t* plane, const ChunkOffsets& offsets,
+template <SceneProfile P, typename Lane, typename Lanes, size_t... lane>
+[[gnu::always_inline]] inline void fetchLanes(const uint8_t* plane, const uint16_t* offsets,
                                               int16_t depth, Lanes& lanes,
                                               std::index_sequence<lane...>) {
     lanes = Lanes{fetchLane<P, Lane>(plane, offsets, lane * sizeof(Lane), depth)...};
