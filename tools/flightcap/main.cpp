@@ -14,6 +14,7 @@
 #include "tools/flightcap/interrupt_cleanup.h"
 #include "tools/flightcap/options.h"
 #include "tools/flightcap/output_cleanup.h"
+#include "tools/flightcap/playing_platform.h"
 #include "tools/flightcap/png_writer.h"
 #include "tools/flightcap/progress_line.h"
 #include "tools/flightcap/raw_writer.h"
@@ -21,6 +22,8 @@
 #include "tools/flightcap/shown_text.h"
 #include "tools/flightcap/staged_file.h"
 #include "tools/flightcap/usage_error.h"
+#include "tools/flightcap/video_quality.h"
+#include "tools/flightcap/video_writer.h"
 
 #ifdef FLIGHTCAP_DESKTOP_WINDOW
 #include <SDL.h>
@@ -47,6 +50,19 @@ int recordLive(const Options& options) {
     (void)options;
     throw UsageError(
         "--record needs the desktop window, and this flightcap was built without "
+        "SDL2 (Debian: libsdl2-dev)");
+#endif
+}
+
+// Like recordLive: the desktop window ends the process when the replay ends.
+int playLive(const Options& options) {
+#ifdef FLIGHTCAP_DESKTOP_WINDOW
+    return playFlight(*findScene(options.scene), hostPlatform(options.scene.c_str()),
+                      *options.play);
+#else
+    (void)options;
+    throw UsageError(
+        "--play needs the desktop window, and this flightcap was built without "
         "SDL2 (Debian: libsdl2-dev)");
 #endif
 }
@@ -88,6 +104,15 @@ int flyAndWrite(const Options& options) {
         owned.push_back(std::make_unique<GifWriter>(*options.gifFile, options.every, options.fps,
                                                     options.pixelShape));
     }
+    if (options.videoFile) {
+        const VideoSettings settings{videoFormatOf(*options.videoFile), options.videoFps,
+                                     options.videoShape};
+        auto video = std::make_unique<VideoWriter>(*options.videoFile, settings, options.every);
+        if (!isLossless(settings.format)) {
+            video->setQuality(chooseVideoQuality(settings, options.every, scene, input, passes));
+        }
+        owned.push_back(std::move(video));
+    }
     std::vector<FrameSink*> sinks;
     for (const auto& sink : owned) {
         sinks.push_back(sink.get());
@@ -116,6 +141,10 @@ int main(int argc, char** argv) {
             // The window takes SIGINT and SIGTERM as a close request, which completes the script.
             cleanUpOnSignals({SIGHUP});
             return recordLive(options);
+        }
+        if (options.play) {
+            cleanUpOnSignals({SIGHUP});
+            return playLive(options);
         }
         cleanUpOnSignals({SIGINT, SIGTERM, SIGHUP});
         return flyAndWrite(options);
