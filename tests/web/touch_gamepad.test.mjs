@@ -158,6 +158,31 @@ for (const viewport of [{ width: 390, height: 844 }, { width: 844, height: 390 }
     });
 }
 
+test("a touch screen beside a mouse gets both helps and the hold buttons", async () => {
+    // A mouse (Chromium's own pointer), and a touch screen as the page sees one.
+    const context = await browser.newContext({ viewport: { width: 1000, height: 800 } });
+    const page = await context.newPage();
+    try {
+        await page.addInitScript(() => Object.defineProperty(Navigator.prototype,
+            "maxTouchPoints", { get: () => 10 }));
+        await page.goto(`${server.url}/mazewalk.html`);
+        await page.waitForFunction(() => document.body.dataset.state === "flying");
+        const look = await page.evaluate(() => ({
+            input: document.body.dataset.input,
+            help: document.getElementById("help").innerText,
+            status: document.getElementById("status").textContent,
+            buttons: document.getElementById("hold-buttons").getBoundingClientRect().height,
+        }));
+        assert.equal(look.input, "both");
+        assert.match(look.help, /Click the picture/);
+        assert.match(look.help, /Drag a finger on the picture/);
+        assert.match(look.status, /Click the picture to steer with the mouse, or drag a finger/);
+        assert.ok(look.buttons > 0, "the hold buttons are there");
+    } finally {
+        await context.close();
+    }
+});
+
 // navigator.getGamepads answers window.testPads, which the test sets between passes.
 const stubbedGamepads = `window.testPads = [];
     navigator.getGamepads = () => window.testPads;`;
