@@ -112,28 +112,29 @@ inline uint16_t nearOffset(const void* pointer) {
     return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer));
 }
 
+// The registers a row starts with; BX points at its segments.
+#define FLIGHT_REAL_MODE_ROW_OPERANDS(row)                                                         \
+    : "c"(row.texU), "d"(row.texV), "S"(row.stepU), "a"(row.stepV), "b"(nearOffset(row.segments)), \
+      "m"(*row.segments)                                                                          \
+    : "edi", "memory", "cc"
+
 inline void walkRowPlain(const RowStart& row) {
     asm volatile(FLIGHT_REAL_MODE_ROW_BEGIN FLIGHT_REAL_MODE_FETCH("al")
                      FLIGHT_REAL_MODE_FETCH("ah") FLIGHT_REAL_MODE_ROW_END
-                 :
-                 : "c"(row.texU), "d"(row.texV), "S"(row.stepU), "a"(row.stepV),
-                   "b"(nearOffset(row.segments)), "m"(*row.segments)
-                 : "edi", "memory", "cc");
+                 : FLIGHT_REAL_MODE_ROW_OPERANDS(row));
 }
 
 inline void walkRowShaded(const RowStart& row) {
     asm volatile(FLIGHT_REAL_MODE_ROW_BEGIN FLIGHT_REAL_MODE_FETCH_SHADED("al")
                      FLIGHT_REAL_MODE_FETCH_SHADED("ah") FLIGHT_REAL_MODE_ROW_END
-                 :
-                 : "c"(row.texU), "d"(row.texV), "S"(row.stepU), "a"(row.stepV),
-                   "b"(nearOffset(row.segments)), "m"(*row.segments)
-                 : "edi", "memory", "cc");
+                 : FLIGHT_REAL_MODE_ROW_OPERANDS(row));
 }
 
 #undef FLIGHT_REAL_MODE_ROW_BEGIN
 #undef FLIGHT_REAL_MODE_ROW_END
 #undef FLIGHT_REAL_MODE_FETCH
 #undef FLIGHT_REAL_MODE_FETCH_SHADED
+#undef FLIGHT_REAL_MODE_ROW_OPERANDS
 
 struct alignas(16) DoubledPlane {
     uint8_t halves[2][TextureBlock::planeSize];

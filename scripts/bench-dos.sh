@@ -5,7 +5,10 @@
 # table: frames per second at those cycles and DOSBox cycles per pixel (the cycles of a whole
 # frame, steering included, over its 64,000 pixels), the median of the runs.
 #
-#   scripts/bench-dos.sh [--cycles N] [--runs R]
+# --cycles max or auto runs DOSBox's own settings (core dynamic) instead: those figures are the
+# host's, and only frames per second are printed.
+#
+#   scripts/bench-dos.sh [--cycles N|max|auto] [--runs R]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,8 +22,12 @@ while [ $# -gt 0 ]; do
            exit 2 ;;
     esac
 done
-case "$cycles$runs" in
-    *[!0-9]*) echo "bench-dos: --cycles and --runs take whole numbers" >&2; exit 2 ;;
+case "$cycles" in
+    max | auto) ;;
+    '' | *[!0-9]*) echo "bench-dos: --cycles takes a whole number, max or auto" >&2; exit 2 ;;
+esac
+case "$runs" in
+    '' | *[!0-9]* | 0) echo "bench-dos: --runs takes a whole number above 0" >&2; exit 2 ;;
 esac
 
 cmake --preset dos >/dev/null
@@ -34,12 +41,14 @@ from dosbox import DosDrive  # noqa: E402
 
 TIMER_HZ = 1193182  # the timer chip's input clock
 PIXELS = 320 * 200
-cycles, runs = int(sys.argv[1]), int(sys.argv[2])
+cycles, runs = sys.argv[1], int(sys.argv[2])
+fixed = cycles.isdigit()
+setting = f"fixed {cycles}" if fixed else cycles
 rates = {}
 for _ in range(runs):
     drive = DosDrive(["build/dos/tests/dos/programs/BENCH.COM"])
     try:
-        drive.run_headless(["BENCH.COM"], timeout=300, cycles=f"fixed {cycles}")
+        drive.run_headless(["BENCH.COM"], timeout=300, cycles=setting)
         text = drive.file("BENCH.TXT")
     finally:
         drive.remove()
@@ -53,10 +62,11 @@ scenes = list(rates)
 fps = {scene: statistics.median(rates[scene]) for scene in scenes}
 print("| | " + " | ".join(scenes) + " |")
 print("|---|" + "---|" * len(scenes))
-print(f"| frames/s at `cycles=fixed {cycles}` | " +
+print(f"| frames/s at `cycles={setting}` | " +
       " | ".join(f"{fps[s]:.1f}" for s in scenes) + " |")
-print("| DOSBox cycles per pixel | " +
-      " | ".join(f"{cycles * 1000 / fps[s] / PIXELS:.1f}" for s in scenes) + " |")
+if fixed:
+    print("| DOSBox cycles per pixel | " +
+          " | ".join(f"{int(cycles) * 1000 / fps[s] / PIXELS:.1f}" for s in scenes) + " |")
 spread = max((max(r) - min(r)) / statistics.median(r) for r in rates.values())
 print(f"\n{runs} runs; the runs of a scene differ by at most {100 * spread:.2f} %.")
 PY

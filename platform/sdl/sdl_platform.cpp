@@ -14,8 +14,8 @@ namespace {
 constexpr int defaultWindowWidth = 960;   // three window pixels per screen pixel across,
 constexpr int defaultWindowHeight = 720;  // 3.6 down: the 4:3 shape of a VGA monitor
 
-// Without a display SDL would fall back to an offscreen driver and run unseen. Naming the real
-// desktop drivers makes it fail instead; a user's own SDL_VIDEODRIVER still takes precedence.
+}  // namespace
+
 // Wayland is offered only where a compositor has announced itself: without one, the Wayland
 // library writes its own complaint to standard error before SDL could report anything.
 const char* desktopVideoDrivers() {
@@ -23,6 +23,8 @@ const char* desktopVideoDrivers() {
         std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("WAYLAND_SOCKET") != nullptr;
     return compositorAnnounced ? "x11,wayland" : "x11";
 }
+
+namespace {
 
 // Where a display reports no refresh rate (Xvfb), the common one.
 constexpr int assumedRefreshRate = 60;
@@ -71,6 +73,8 @@ void SdlPlatform::setGraphicsMode() {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         fail("cannot reach a display (X11 or Wayland)");
     }
+    // Without game controller support (no joystick devices to reach), the mouse still steers.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     // Keys are read as the keyboard sent them; no text is composed from them.
     SDL_StopTextInput();
 
@@ -158,8 +162,14 @@ MouseMotion SdlPlatform::readMouseMotion() {
     int vertical = 0;
     SDL_GetRelativeMouseState(&horizontal, &vertical);
     if (!pointerCaptured_) {
-        return {};
+        horizontal = 0;
+        vertical = 0;
     }
+    // The controllers are read once a pass, here, where the pass reads its motion; their
+    // buttons count with the mouse's just after.
+    controllerReading_ = controllers_.read();
+    horizontal += controllerReading_.horizontal;
+    vertical += controllerReading_.vertical;
     // The mouse driver counts in 16-bit words, which wrap.
     return {static_cast<int16_t>(horizontal), static_cast<int16_t>(vertical)};
 }
@@ -167,10 +177,11 @@ MouseMotion SdlPlatform::readMouseMotion() {
 uint16_t SdlPlatform::readMouseButtons() {
     const uint32_t held = SDL_GetMouseState(nullptr, nullptr);
     if (!pointerCaptured_) {
-        return 0;
+        return controllerReading_.buttons;
     }
     buttonsHeldAtCapture_ &= held;
-    return dosButtonMask(held & ~buttonsHeldAtCapture_);
+    return static_cast<uint16_t>(dosButtonMask(held & ~buttonsHeldAtCapture_) |
+                                 controllerReading_.buttons);
 }
 
 uint8_t SdlPlatform::readScanCode() {
@@ -180,6 +191,7 @@ uint8_t SdlPlatform::readScanCode() {
 }
 
 void SdlPlatform::exitProgram(uint8_t status) {
+    controllers_.closeAll();
     SDL_Quit();
     std::exit(status);
 }
@@ -192,6 +204,11 @@ void SdlPlatform::pumpEvents() {
 }
 
 void SdlPlatform::handle(const SDL_Event& event) {
+    if (bool escape = false; controllers_.handle(event, escape)) {
+        // The controller's Back is the Esc key: pressed, held, released.
+        escape ? keyboard_.keyDown(SDL_SCANCODE_ESCAPE) : keyboard_.keyUp(SDL_SCANCODE_ESCAPE);
+        return;
+    }
     switch (event.type) {
         case SDL_QUIT:  // the close button, SIGTERM and SIGINT
             closeRequested_ = true;

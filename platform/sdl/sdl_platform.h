@@ -1,6 +1,6 @@
 // The desktop platform: one SDL window showing the 320 x 200 screen at 4:3, scaled into the
 // window's own pixels; the mouse captured in relative mode, and the keyboard reduced to the byte
-// its controller's data port would hold.
+// its controller's data port would hold. Game controllers add to the mouse and the Esc key.
 //
 // SDL's event queue is drained whenever the engine reads the mouse or the keyboard, so the
 // engine's loop stays as it is. presentFrame keeps the flight at a steady number of passes a
@@ -15,9 +15,15 @@
 #include <optional>
 
 #include "platform/platform.h"
+#include "platform/sdl/controller_input.h"
 #include "platform/sdl/keyboard_port.h"
 #include "platform/sdl/pass_clock.h"
 #include "platform/sdl/pass_rate.h"
+
+// The value of SDL_HINT_VIDEODRIVER that the window is opened with. Without a display SDL would
+// fall back to an offscreen driver and run unseen; naming the real desktop drivers makes it fail
+// instead. A user's own SDL_VIDEODRIVER still takes precedence.
+const char* desktopVideoDrivers();
 
 class SdlPlatform final : public Platform {
   public:
@@ -55,6 +61,8 @@ class SdlPlatform final : public Platform {
     std::array<uint8_t, frameBufferSize> frame_ = {};
     std::optional<PassClock> passClock_;  // set with the graphics mode
     KeyboardPort keyboard_;
+    ControllerInput controllers_;
+    ControllerInput::Reading controllerReading_;  // this pass's, taken with its motion
     bool closeRequested_ = false;
     bool pointerCaptured_ = false;
     // Buttons held when a click gave the pointer back; they count only once released.

@@ -35,6 +35,21 @@ class RefusalTest(unittest.TestCase):
                 # more than the 32 KiB left free, and less than a PC's 640 KiB.
                 self.assertTrue(32 < int(MESSAGE.match(after[0]).group(1)) < 640)
 
+    def test_processor_before_the_386(self):
+        # CPUCHECK.COM feeds the start-up's check the flags of older processors, then ends
+        # through the check's refusal, as an 8086 or a 286 would.
+        drive = DosDrive([DOS_BUILD / "tests/dos/programs/CPUCHECK.COM",
+                          DOS_BUILD / "tests/dos/programs/DISPLAY.COM"])
+        self.addCleanup(drive.remove)
+        drive.run_headless(["CPUCHECK.COM", *STATUS_LINES])
+        self.assertEqual(drive.file("CPUCHECK.TXT"),
+                         b"8086 refused\r\n286 refused\r\n386 runs\r\n")
+        self.assertEqual(drive.status(), "exit 1")
+        mode, screen = drive.display()
+        self.assertEqual(mode, 0x03)
+        after = screen.split("C:\\>CPUCHECK.COM\n", 1)[1].split("\n")
+        self.assertEqual(after[:2], ["This program needs a 386 or later processor.", ""])
+
 
 if __name__ == "__main__":
     DOS_BUILD = Path(sys.argv[1])

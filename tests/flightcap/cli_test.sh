@@ -51,15 +51,17 @@ done
 expect_usage_error "record without a script" plasmafly --record
 expect_usage_error "record to an unwritable path" checkerfly --record "$work/file/rec.txt"
 expect_usage_error "record to a folder" checkerfly --record "$work"
-# Without a display (or without the desktop window in this build) it cannot record: one line,
-# a failure status, and no script, finished or partial.
+# Without a display (or without the desktop window in this build) it cannot record: the
+# recorder's own one line and status, and no script, finished or staged.
+before=$(ls -A "$work")
 env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET \
     "$flightcap" plasmafly --record "$work/rec.txt" >"$work/out" 2>"$work/err"
 status=$?
-[ "$status" -ne 0 ] || fail "record without a display: exit 0"
+[ "$status" -eq 2 ] || fail "record without a display: exit $status, expected 2"
 [ "$(wc -l <"$work/err")" -eq 1 ] || fail "record without a display: stderr: $(cat "$work/err")"
-[ ! -e "$work/rec.txt" ] && [ ! -e "$work/rec.txt.partial" ] ||
-    fail "record without a display left a script behind"
+grep -q '^flightcap: --record needs ' "$work/err" ||
+    fail "record without a display: not the recorder's message: $(cat "$work/err")"
+[ "$(ls -A "$work")" = "$before" ] || fail "record without a display left a script behind"
 
 # --play: the script is its input and the window its only output; a script that cannot be
 # flown is refused before any window opens.

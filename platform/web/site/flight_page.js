@@ -5,7 +5,8 @@
 // afresh.
 
 import { Display, screenHeight, screenWidth } from "./flight_display.js";
-import { Input } from "./flight_input.js";
+import { Input, touchDevice } from "./flight_input.js";
+import { offerFullscreen } from "./fullscreen.js";
 import { runProgram } from "./flight_module.js";
 import { FlightSharing } from "./flight_sharing.js";
 import { parsePassRate } from "./pass_clock.js";
@@ -17,8 +18,12 @@ const endedNotice = document.getElementById("ended");
 const program = canvas.dataset.program;
 const query = new URLSearchParams(location.search);
 
+// The help and the controls for the device in use.
+document.body.dataset.input = touchDevice() ? "touch" : "mouse";
+offerFullscreen(document.getElementById("flight"), document.getElementById("fullscreen"), canvas);
+
 const display = new Display(canvas);
-const input = new Input(canvas);
+const input = new Input(canvas, document.getElementById("hold-buttons"));
 // The test hook is fetched only for pages opened with "?test".
 const hook = query.has("test")
     ? new (await import("./test_hook.js")).TestHook(input, canvas, query.get("test"))
