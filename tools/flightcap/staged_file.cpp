@@ -94,6 +94,18 @@ ssize_t writeAll(void* cookie, const char* bytes, size_t size) {
     return static_cast<ssize_t>(done);
 }
 
+// Seeking, for writers that go back to fill in a header (a video's index); a device or a pipe
+// refuses it with the reason lseek gives.
+int seekDescriptor(void* cookie, off64_t* offset, int whence) {
+    auto* descriptor = static_cast<StagedFile::Channel*>(cookie);
+    const off64_t at = ::lseek64(descriptor->descriptor, *offset, whence);
+    if (at < 0) {
+        return -1;
+    }
+    *offset = at;
+    return 0;
+}
+
 int closeDescriptor(void* cookie) {
     auto* descriptor = static_cast<StagedFile::Channel*>(cookie);
     const int result = ::close(descriptor->descriptor);
@@ -155,7 +167,7 @@ StagedFile::StagedFile(fs::path path) : path_(std::move(path)), target_(path_) {
         }
     }
     channel_ = std::make_unique<Channel>(Channel{descriptor});
-    file_ = ::fopencookie(channel_.get(), "w", {nullptr, writeAll, nullptr, closeDescriptor});
+    file_ = ::fopencookie(channel_.get(), "w", {nullptr, writeAll, seekDescriptor, closeDescriptor});
     if (file_ == nullptr) {
         const int code = errno;
         ::close(descriptor);

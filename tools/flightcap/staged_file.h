@@ -34,6 +34,9 @@ class StagedFile {
     // Closes and removes the staging file unless committed; the destructor does the same.
     void discard();
     std::FILE* stream() { return file_; }
+    // The descriptor under the stream (a custom stream has no fileno), for reading back what
+    // was written.
+    int descriptor() const { return channel_->descriptor; }
     // The errno of the first write to the file that failed, 0 while none has: the true reason
     // behind a library's own "write failed".
     int writeError() const { return channel_->firstError; }
