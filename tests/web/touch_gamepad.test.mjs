@@ -7,6 +7,7 @@ import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 
 import { launchChromium } from "./browser.mjs";
+import { Fingers } from "./page_driver.mjs";
 import { firstDifference, recordFlight } from "./recorder.mjs";
 import { serveFolder } from "./site_server.mjs";
 
@@ -38,39 +39,6 @@ async function openPhonePage(program, viewport, initScript) {
     await page.goto(`${server.url}/${program}.html?test&rate=display`);
     await page.waitForFunction(() => window.flightTest?.presented >= 1);
     return { context, page, errors };
-}
-
-// Touch points by id, sent as CDP touch sequences: touchStart and touchMove list every point
-// down, touchEnd the points lifted.
-class Fingers {
-    constructor(cdp) {
-        this.cdp = cdp;
-        this.down = new Map();
-    }
-
-    points() {
-        return [...this.down].map(([id, [x, y]]) => ({ id, x, y }));
-    }
-
-    async start(id, x, y) {
-        this.down.set(id, [x, y]);
-        await this.cdp.send("Input.dispatchTouchEvent", { type: "touchStart",
-            touchPoints: this.points() });
-    }
-
-    async move(id, dx, dy) {
-        const [x, y] = this.down.get(id);
-        this.down.set(id, [x + dx, y + dy]);
-        await this.cdp.send("Input.dispatchTouchEvent", { type: "touchMove",
-            touchPoints: this.points() });
-    }
-
-    async end(id) {
-        const [x, y] = this.down.get(id);
-        this.down.delete(id);
-        await this.cdp.send("Input.dispatchTouchEvent", { type: "touchEnd",
-            touchPoints: [{ id, x, y }] });
-    }
 }
 
 async function centreOf(page, selector) {
