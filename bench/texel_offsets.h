@@ -20,7 +20,7 @@ std::vector<uint16_t> recordTexelOffsets(const Camera& camera, const SineTable& 
         uint16_t texU = setup.texU;
         uint16_t texV = setup.texV;
         for (int column = 0; column < screenWidth; ++column) {
-            offsets.push_back(static_cast<uint16_t>(planeStart + (texV & 0x7F00u) + (texU >> 8)));
+            offsets.push_back(static_cast<uint16_t>(planeStart + texelOffset(texU, texV)));
             texU = static_cast<uint16_t>(texU + static_cast<uint16_t>(setup.stepU));
             texV = static_cast<uint16_t>(texV + static_cast<uint16_t>(setup.stepV));
         }

@@ -7,11 +7,13 @@
 // step quotients are the exception, formed from full 32-bit products before the division.
 //
 // The pixel loop below is the portable path. x86-64 builds also carry vector kernels
-// (plane_rows_x86.h) and draw with the widest the processor runs; every path draws the same bytes.
+// (plane_rows_x86.h) and draw with the widest the processor runs; the 16-bit real-mode build
+// draws with its own kernel (plane_rows_real_mode.h). Every path draws the same bytes.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/plane_rows_real_mode.h"
 #include "engine/plane_rows_x86.h"
 #include "engine/render_path.h"
 #include "engine/scene_profile.h"
@@ -100,6 +102,9 @@ inline void drawRow(const RowSetup& setup, const TextureBlock& block, uint8_t* o
     const uint8_t* plane = setup.ceilingRow ? block.ceilingPlane() : block.floorPlane();
     const auto stepU = static_cast<uint16_t>(setup.stepU);
     const auto stepV = static_cast<uint16_t>(setup.stepV);
+    // The two branches are the same call on purpose. Inside each, the compiler knows the depth's
+    // sign and keeps only the part of the pixel rule that can apply; one call for both rows
+    // makes a scalar checkerfly frame take about 74 us instead of 50.
     if (setup.depth > 0) {
         walkRow<P>(plane, setup.texU, setup.texV, stepU, stepV, setup.depth, out);
     } else {
@@ -133,6 +138,13 @@ HeadingPair renderFrame(const Camera& camera, const SineTable& sine, const Textu
             } else {
                 drawRowSse2<P>(walk, out);
             }
+            continue;
+        }
+#endif
+#if FLIGHT_REAL_MODE_ROWS
+        if (drawRowRealMode<P>(block, setup.ceilingRow, setup.texU, setup.texV,
+                               static_cast<uint16_t>(setup.stepU),
+                               static_cast<uint16_t>(setup.stepV), setup.depth, out)) {
             continue;
         }
 #endif

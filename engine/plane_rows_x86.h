@@ -18,6 +18,8 @@
 #include <cstdint>
 
 #include "engine/scene_profile.h"
+#include "engine/texel_vector.h"
+#include "engine/texture_block.h"
 #include "platform/platform.h"
 
 // Everything a kernel needs of a row's setup: the plane, the start point, the steps (as words)
@@ -58,22 +60,22 @@ inline uint64_t fetchEightTexels(const uint8_t* plane, const uint16_t* offsets, 
     return packed;
 }
 
-// texelAt's offset in every lane: the row from bits 8..14 of texV, the column the high byte of
-// texU. Lane k starts at column k's point and each call moves every lane on by the stride.
+// findTexelOffset in every lane. Lane k starts at column k's point and each step moves every lane
+// on by the stride.
 [[gnu::target("sse2")]] inline void sse2RowOffsets(const RowWalk& walk, RowOffsets& offsets) {
     const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
     const __m128i stepU = _mm_set1_epi16(static_cast<int16_t>(walk.stepU));
     const __m128i stepV = _mm_set1_epi16(static_cast<int16_t>(walk.stepV));
     const __m128i strideU = _mm_slli_epi16(stepU, 3);
     const __m128i strideV = _mm_slli_epi16(stepV, 3);
-    const __m128i rowBits = _mm_set1_epi16(0x7F00);
     __m128i texU = _mm_add_epi16(_mm_set1_epi16(static_cast<int16_t>(walk.texU)),
                                  _mm_mullo_epi16(lanes, stepU));
     __m128i texV = _mm_add_epi16(_mm_set1_epi16(static_cast<int16_t>(walk.texV)),
                                  _mm_mullo_epi16(lanes, stepV));
     for (int column = 0; column < screenWidth; column += 8) {
-        const __m128i offset = _mm_or_si128(_mm_and_si128(texV, rowBits), _mm_srli_epi16(texU, 8));
-        _mm_store_si128(reinterpret_cast<__m128i*>(offsets.column + column), offset);
+        WordVector8 offset;
+        findTexelOffset((WordVector8)texU, (WordVector8)texV, offset);
+        _mm_store_si128(reinterpret_cast<__m128i*>(offsets.column + column), (__m128i)offset);
         texU = _mm_add_epi16(texU, strideU);
         texV = _mm_add_epi16(texV, strideV);
     }
@@ -86,15 +88,14 @@ inline uint64_t fetchEightTexels(const uint8_t* plane, const uint16_t* offsets, 
     const __m256i stepV = _mm256_set1_epi16(static_cast<int16_t>(walk.stepV));
     const __m256i strideU = _mm256_slli_epi16(stepU, 4);
     const __m256i strideV = _mm256_slli_epi16(stepV, 4);
-    const __m256i rowBits = _mm256_set1_epi16(0x7F00);
     __m256i texU = _mm256_add_epi16(_mm256_set1_epi16(static_cast<int16_t>(walk.texU)),
                                     _mm256_mullo_epi16(lanes, stepU));
     __m256i texV = _mm256_add_epi16(_mm256_set1_epi16(static_cast<int16_t>(walk.texV)),
                                     _mm256_mullo_epi16(lanes, stepV));
     for (int column = 0; column < screenWidth; column += 16) {
-        const __m256i offset =
-            _mm256_or_si256(_mm256_and_si256(texV, rowBits), _mm256_srli_epi16(texU, 8));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(offsets.column + column), offset);
+        WordVector16 offset;
+        findTexelOffset((WordVector16)texU, (WordVector16)texV, offset);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(offsets.column + column), (__m256i)offset);
         texU = _mm256_add_epi16(texU, strideU);
         texV = _mm256_add_epi16(texV, strideV);
     }

@@ -11,8 +11,7 @@
 //   shadeTexel(texel, depth)                fetched texel -> stored palette index
 //   startHeading, startHorizon, startSpeed  the starting camera
 //   afterSteering(camera, block)            optional: runs after each steering step
-//   shadeTexels(texels, depth)              optional: shadeTexel of a whole chunk, in place,
-//   ShadeTexelsOf                             with the profile whose rule it equals
+//   shadeTexels(texels, depth)              optional: shadeTexel of a whole chunk, in place
 //   restoreTextMode                         whether the display returns to text mode at the end
 #pragma once
 
@@ -49,16 +48,10 @@ concept HasAfterSteering = requires(Camera& camera, const TextureBlock& block) {
 
 // The vector form of shadeTexel: every lane of the chunk, shaded in place, must equal what
 // shadeTexel gives for that lane's texel at the same depth. The chunk is taken by reference so
-// that a 32-byte vector never crosses a call boundary of code built without AVX.
-//
-// The form names the profile whose rule it equals (ShadeTexelsOf). A profile derived from a scene
-// inherits the form but is not that profile: it may have a shadeTexel of its own, so it fails
-// this concept and is shaded pixel by pixel with its own rule.
+// that a 32-byte vector never crosses a call boundary of code built without AVX. A profile
+// without it is shaded pixel by pixel.
 template <typename P>
-concept ShadesChunks = requires(TexelVector16& chunk16, TexelVector32& chunk32, int16_t depth) {
+concept HasShadeTexels = requires(TexelVector16& chunk16, TexelVector32& chunk32, int16_t depth) {
     P::shadeTexels(chunk16, depth);
     P::shadeTexels(chunk32, depth);
 };
-
-template <typename P>
-concept HasShadeTexels = ShadesChunks<P> && std::same_as<typename P::ShadeTexelsOf, P>;

@@ -8,3 +8,7 @@
 
 using TexelVector16 = uint8_t __attribute__((vector_size(16)));
 using TexelVector32 = uint8_t __attribute__((vector_size(32)));
+
+// 16-bit words of 8 or 16 consecutive pixels: their texture points and texel offsets.
+using WordVector8 = uint16_t __attribute__((vector_size(16)));
+using WordVector16 = uint16_t __attribute__((vector_size(32)));

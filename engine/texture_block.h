@@ -17,8 +17,23 @@ struct TextureBlock {
     const uint8_t* ceilingPlane() const { return bytes + planeSize; }
 };
 
-// The one texel fetch. The row is bits 8..14 of texV and the column the high byte of texU, so
-// the mask keeps every fetch inside its plane and no bounds test is needed.
+// Where in its plane the texel at a texture point lies: the row is bits 8..14 of texV and the
+// column the high byte of texU, so the mask keeps every offset inside the plane and no bounds
+// test is needed. For one point (uint16_t) or, lane by lane, a vector of them (the kernels' word
+// vectors); the result is written in place, so that a 32-byte vector never crosses a call
+// boundary of code built without AVX.
+template <typename Words>
+constexpr void findTexelOffset(const Words& texU, const Words& texV, Words& offset) {
+    offset = static_cast<Words>((texV & 0x7F00) | (texU >> 8));
+}
+
+constexpr uint16_t texelOffset(uint16_t texU, uint16_t texV) {
+    uint16_t offset = 0;
+    findTexelOffset(texU, texV, offset);
+    return offset;
+}
+
+// The one texel fetch.
 inline uint8_t texelAt(const uint8_t* plane, uint16_t texU, uint16_t texV) {
-    return plane[(texV & 0x7F00u) + (texU >> 8)];
+    return plane[texelOffset(texU, texV)];
 }

@@ -1,10 +1,16 @@
 // The programs' whole contact with the machine: video mode, palette, frame buffer, mouse,
 // keyboard and process exit. The engine sees nothing of any platform but this interface.
 //
-// Every platform implements it without heap allocation or exceptions. The engine calls these
-// once per pass at most (never per pixel), so one virtual call each is free.
+// The engine needs neither heap memory nor exceptions of a platform, and holds nothing an
+// exception could leak. The platforms of the real programs (desktop, browser, DOS) throw nothing
+// and keep no heap memory of their own (SDL keeps the window on its own heap); the scripted
+// platform and the flight recorder's, made for tests and tools, use the heap (a call log, an
+// input script) and may let an exception out of a call (a frame that cannot be written), which
+// ends the run. The engine calls these once per pass at most (never per pixel), so one virtual
+// call each is free.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 inline constexpr int screenWidth = 320;
@@ -24,6 +30,20 @@ struct Rgb {
     uint8_t blue = 0;
     friend bool operator==(const Rgb&, const Rgb&) = default;
 };
+
+// All 256 entries, by index.
+using Palette = std::array<Rgb, 256>;
+
+// A component as an 8-bit display shows it. The DAC keeps 6 bits; the 8 bits repeat the top
+// bits in the bottom ones, so 0 stays black, 63 becomes full 255 and every level stays distinct.
+constexpr uint8_t widenComponent(uint8_t value) {
+    const auto sixBits = static_cast<uint8_t>(value & 63);
+    return static_cast<uint8_t>((sixBits << 2) | (sixBits >> 4));
+}
+
+// The keyboard controller's byte for a press of Esc, also sent on each repeat: the one key
+// that ends a program.
+inline constexpr uint8_t escPressCode = 1;
 
 class Platform {
   public:

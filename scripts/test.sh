@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the optimised build, then the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer. Builds and tests use all the machine's cores
+# unless CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL say otherwise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
+# The end-to-end tests of the other presets' builds fail here rather than skip: they are built.
+export FLIGHT_REQUIRE_BUILDS=1
 # The browser pages (platform/web) as a site; the release tests check it in Chromium.
 cmake --preset web
 cmake --build --preset web

@@ -41,7 +41,6 @@ struct Call {
 
 class ScriptedPlatform final : public Platform {
   public:
-    using Palette = std::array<Rgb, 256>;
     using FrameObserver = std::function<void(uint32_t pass, const uint8_t* frame)>;
     using InputSource = std::function<InputStep(uint32_t pass)>;
 

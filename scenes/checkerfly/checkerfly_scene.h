@@ -10,7 +10,7 @@
 
 struct CheckerflyScene {
     // The product first, then the quotient: one sine period spans entries 0..254.
-    static double sineArgument(int index) { return index * std::numbers::pi / 127; }
+    static constexpr double sineArgument(int index) { return index * std::numbers::pi / 127; }
 
     // Pure blue of level x shr 2: four consecutive entries to each of the 64 levels.
     static Rgb paletteEntry(uint8_t x, const SineTable&) {
@@ -62,7 +62,6 @@ struct CheckerflyScene {
         const Texels sum = texels + brighten;
         texels = sum | __builtin_convertvector(sum < texels, Texels);  // wrapped lanes become 255
     }
-    using ShadeTexelsOf = CheckerflyScene;  // the profile whose shadeTexel the chunk form equals
 
     static constexpr uint16_t startHeading = 150;
     static constexpr int16_t startHorizon = -50;

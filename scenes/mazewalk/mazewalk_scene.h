@@ -10,7 +10,7 @@
 
 struct MazewalkScene {
     // One period spans 2 pi x 40.4, about 253.84 entries.
-    static double sineArgument(int index) { return index / 40.4; }
+    static constexpr double sineArgument(int index) { return index / 40.4; }
 
     static Rgb paletteEntry(uint8_t x, const SineTable& sine) {
         return {paletteWave(sine, 5, x), paletteWave(sine, 3, x), paletteWave(sine, 2, x)};
@@ -60,7 +60,6 @@ struct MazewalkScene {
     static void shadeTexels(Texels& texels, int16_t depth) {
         texels += static_cast<uint8_t>((depth >> 3) - 20);
     }
-    using ShadeTexelsOf = MazewalkScene;  // the profile whose shadeTexel the chunk form equals
 
     // The wall bounce: probe the floor texel beside the camera and reverse the speed on a wall
     // (above 4). The offset lies in 1..32768; 32768 is the ceiling's first texel, which is 0.

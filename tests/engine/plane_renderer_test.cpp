@@ -10,6 +10,7 @@
 #include "platform/scripted/scripted_platform.h"
 #include "scenes/checkerfly/checkerfly_scene.h"
 #include "scenes/mazewalk/mazewalk_scene.h"
+#include "tests/engine/drawing_profile.h"
 
 namespace {
 
@@ -89,9 +90,9 @@ TEST(RowDepth, HorizonPlacesFloorAndCeilingRows) {
     }
 }
 
-// A scene over the real checkerfly textures with a fixed scale, to show what a row maps.
+// A fixed scale and no shading, drawn over the real checkerfly textures, to show what a row maps.
 template <int16_t fixedScale>
-struct FixedScale : CheckerflyScene {
+struct FixedScale : DrawingProfile {
     static int16_t rowScale(int16_t, bool, uint16_t, const SineTable&) { return fixedScale; }
     static uint8_t shadeTexel(uint8_t texel, int16_t) { return texel; }
 };

@@ -1,8 +1,8 @@
 // Every render path this processor runs, and the frame as runScene draws it, against the plain
 // reference renderer: over every heading, wrapped horizons and depths, extreme positions and
 // frame counts, in all three scenes. The texture block is random, so every texel value appears
-// in both planes and each scene's pixel rule meets its whole domain. A fourth profile, derived
-// from checkerfly with a rule of its own, shows that an inherited chunk form is never used.
+// in both planes and each scene's pixel rule meets its whole domain. A fourth profile, the test's
+// own, has a pixel rule of texel and depth and no chunk form.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -18,17 +18,21 @@
 #include "scenes/checkerfly/checkerfly_scene.h"
 #include "scenes/mazewalk/mazewalk_scene.h"
 #include "scenes/plasmafly/plasmafly_scene.h"
+#include "tests/engine/drawing_profile.h"
 
 namespace {
 
-// A profile derived from a scene with a pixel rule of its own: it inherits checkerfly's chunk
-// form, which is not the form of its rule, so the kernels must shade it pixel by pixel.
-struct UnshadedCheckerfly : CheckerflyScene {
+// A pixel rule of texel and depth with no chunk form, over checkerfly's perspective: every lane
+// of a kernel must be shaded with its own pixel's texel and its row's depth.
+struct DepthXorProfile : DrawingProfile {
+    static int16_t rowScale(int16_t depth, bool ceilingRow, uint16_t frame, const SineTable& sine) {
+        return CheckerflyScene::rowScale(depth, ceilingRow, frame, sine);
+    }
     static uint8_t shadeTexel(uint8_t texel, int16_t depth) {
         return static_cast<uint8_t>(texel ^ static_cast<uint8_t>(depth));
     }
 };
-static_assert(ShadesChunks<UnshadedCheckerfly> && !HasShadeTexels<UnshadedCheckerfly>);
+static_assert(SceneProfile<DepthXorProfile> && !HasShadeTexels<DepthXorProfile>);
 
 // Horizons at which the row setup changes its kind: all ceiling, the horizon row, all floor,
 // depths that wrap past 32767, the ceiling depth that wraps to 32767, mazewalk's divisor 0.
@@ -107,7 +111,7 @@ class RenderPathsTest : public ::testing::Test {
     std::unique_ptr<TextureBlock> block = std::make_unique<TextureBlock>();
 };
 
-using Scenes = ::testing::Types<CheckerflyScene, PlasmaflyScene, MazewalkScene, UnshadedCheckerfly>;
+using Scenes = ::testing::Types<CheckerflyScene, PlasmaflyScene, MazewalkScene, DepthXorProfile>;
 
 class SceneNames {
   public:
@@ -120,7 +124,7 @@ class SceneNames {
         } else if constexpr (std::is_same_v<P, MazewalkScene>) {
             return "mazewalk";
         } else {
-            return "unshadedCheckerfly";
+            return "depthXor";
         }
     }
 };

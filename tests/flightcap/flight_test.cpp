@@ -77,7 +77,7 @@ TEST(Flight, UnwritableFolderIsReportedBeforeTheRun) {
 TEST(Flight, FailedRunLeavesNoFileUnderItsFinalName) {
     TempFolder folder;
     struct Failing final : FrameSink {
-        void begin(const ScriptedPlatform::Palette&, const TextureBlock&) override {}
+        void begin(const Palette&, const TextureBlock&) override {}
         void frame(uint32_t pass, const uint8_t*) override {
             if (pass == 1) {
                 throw UsageError("disk full");

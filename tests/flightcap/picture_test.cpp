@@ -9,17 +9,6 @@
 
 namespace {
 
-TEST(WidenComponent, SpansTheFullRangeAndKeepsEveryLevelDistinct) {
-    EXPECT_EQ(widenComponent(0), 0);
-    EXPECT_EQ(widenComponent(1), 4);
-    EXPECT_EQ(widenComponent(16), 65);
-    EXPECT_EQ(widenComponent(32), 130);
-    EXPECT_EQ(widenComponent(63), 255);
-    for (uint8_t v = 1; v < 64; ++v) {
-        EXPECT_GT(widenComponent(v), widenComponent(static_cast<uint8_t>(v - 1))) << int{v};
-    }
-}
-
 TEST(GifDelay, KeepsTheImageRateInWholeCentiseconds) {
     const struct {
         uint32_t fps;

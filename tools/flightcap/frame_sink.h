@@ -6,12 +6,12 @@
 #include <cstdint>
 
 #include "engine/texture_block.h"
-#include "platform/scripted/scripted_platform.h"
+#include "platform/platform.h"
 
 class FrameSink {
   public:
     virtual ~FrameSink() = default;
-    virtual void begin(const ScriptedPlatform::Palette& palette, const TextureBlock& block) = 0;
+    virtual void begin(const Palette& palette, const TextureBlock& block) = 0;
     virtual void frame(uint32_t pass, const uint8_t* bytes) = 0;
     // Makes the output complete. Before this, nothing it wrote stands under its final name.
     virtual void finish() = 0;

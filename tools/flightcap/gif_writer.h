@@ -32,7 +32,7 @@ class GifWriter final : public FrameSink {
     GifWriter(const GifWriter&) = delete;
     GifWriter& operator=(const GifWriter&) = delete;
 
-    void begin(const ScriptedPlatform::Palette& palette, const TextureBlock& block) override;
+    void begin(const Palette& palette, const TextureBlock& block) override;
     void frame(uint32_t pass, const uint8_t* bytes) override;
     void finish() override;
 

@@ -12,7 +12,7 @@ std::string frameHash(const uint8_t* bytes);
 class HashPrinter final : public FrameSink {
   public:
     explicit HashPrinter(std::FILE* out) : out_(out) {}
-    void begin(const ScriptedPlatform::Palette&, const TextureBlock&) override {}
+    void begin(const Palette&, const TextureBlock&) override {}
     void frame(uint32_t pass, const uint8_t* bytes) override;
     void finish() override;
 

@@ -11,6 +11,7 @@ const char* const helpText =
                  [--png DIR [--shots LIST]] [--gif FILE [--every K] [--fps F]]
                  [--video FILE [--fps F]] [--scale K | --aspect]
        flightcap SCENE --record SCRIPT
+       flightcap SCENE --play SCRIPT
 
 Runs one program's scene headless, exactly as the program runs it, and writes what it showed.
 SCENE is checkerfly, plasmafly or mazewalk.
@@ -20,7 +21,13 @@ Live recording (instead of input and output):
                    mouse and keyboard, exactly as the program does. When the flight ends (Esc
                    held, or the window closed) SCRIPT gets the readings of every pass as an
                    input script (see --input), so --input SCRIPT replays every frame that was
-                   shown. SCRIPT appears only when complete; the status is then 0.
+                   shown. SCRIPT appears only when complete; the status is then 0. The window
+                   flies at 70 passes a second; FLIGHT_PASS_RATE in the environment chooses
+                   another rate (1..1000) or "display" (one pass per refresh).
+  --play SCRIPT    replays the input script SCRIPT (see --input) in the program's desktop
+                   window at the same pass clock as --record, every frame as --input renders
+                   it. The mouse and keys do not steer; Esc held (or the window closed) ends
+                   the replay early. The status is 0.
 
 Input (exactly one):
   --frames N       N passes (1..100000000) with the mouse still and no button held; the
@@ -138,6 +145,8 @@ Options parseOptions(const std::vector<std::string>& arguments) {
             options.input = value();
         } else if (argument == "--record") {
             options.record = value();
+        } else if (argument == "--play") {
+            options.play = value();
         } else if (argument == "--raw") {
             options.rawDir = value();
         } else if (argument == "--hash") {
@@ -182,17 +191,25 @@ Options parseOptions(const std::vector<std::string>& arguments) {
         throw UsageError("unknown scene '" + options.scene +
                          "': choose checkerfly, plasmafly or mazewalk");
     }
-    if (options.record) {
-        // The window is the recording's only output, and its input the only input.
+    if (options.record && options.play) {
+        throw UsageError("give --record SCRIPT or --play SCRIPT, not both");
+    }
+    if (options.record || options.play) {
+        // The window is the only output; its devices, or the played script, the only input.
+        const char* mode = options.record ? "--record" : "--play";
         if (options.frames || options.input) {
-            throw UsageError(std::string("--record flies with the real mouse and keyboard: ") +
+            throw UsageError(std::string(mode) +
+                             (options.record ? " flies with the real mouse and keyboard: "
+                                             : " flies its own script: ") +
                              (options.frames ? "--frames" : "--input") + " does not combine");
         }
         if (options.rawDir || options.hash || options.pngDir || options.gifFile ||
-            options.videoFile || options.shots || everyGiven || fpsGiven || scaleGiven ||
-            aspectGiven) {
-            throw UsageError(
-                "--record writes only the input script; replay it with --input for pictures");
+            options.videoFile || options.shots ||
+            everyGiven || fpsGiven || scaleGiven || aspectGiven) {
+            throw UsageError(std::string(mode) +
+                             (options.record ? " writes only the input script"
+                                             : " shows the flight in the window only") +
+                             "; replay it with --input for pictures");
         }
         return options;
     }

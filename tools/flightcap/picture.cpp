@@ -3,11 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-uint8_t widenComponent(uint8_t sixBits) {
-    return static_cast<uint8_t>((sixBits << 2) | (sixBits >> 4));
-}
-
-RgbPalette widenPalette(const ScriptedPlatform::Palette& palette) {
+RgbPalette widenPalette(const Palette& palette) {
     RgbPalette rgb = {};
     for (size_t i = 0; i < palette.size(); ++i) {
         rgb[3 * i] = widenComponent(palette[i].red);

@@ -1,22 +1,19 @@
 // What the picture writers share: the palette as 8-bit colours and the shape of one screen
 // pixel in the picture.
 //
-// The 6-bit components are widened as (v << 2) | (v >> 4), which maps 0 to 0 and 63 to 255 and
-// keeps every entry distinct, so a picture's pixel indices are exactly the frame's bytes and any
-// viewer shows the true colours.
+// The 6-bit components are widened by widenComponent, which keeps every entry distinct, so a
+// picture's pixel indices are exactly the frame's bytes and any viewer shows the true colours.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
-#include "platform/scripted/scripted_platform.h"
-
-uint8_t widenComponent(uint8_t sixBits);
+#include "platform/platform.h"
 
 // Red, green, blue of entries 0..255, 8 bits each.
 using RgbPalette = std::array<uint8_t, 3 * 256>;
-RgbPalette widenPalette(const ScriptedPlatform::Palette& palette);
+RgbPalette widenPalette(const Palette& palette);
 
 // How many picture columns and rows one screen pixel covers: --scale K is K x K; --aspect is
 // 5 x 6, the 4:3 shape of the screen at 1600 x 1200 with every pixel the same size.

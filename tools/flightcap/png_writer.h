@@ -21,7 +21,7 @@ class PngWriter final : public FrameSink {
   public:
     // No shots: every pass.
     PngWriter(const std::filesystem::path& folder, std::optional<ShotList> shots, PixelShape shape);
-    void begin(const ScriptedPlatform::Palette& palette, const TextureBlock& block) override;
+    void begin(const Palette& palette, const TextureBlock& block) override;
     void frame(uint32_t pass, const uint8_t* bytes) override;
     void finish() override { writer_.drain(); }
 

@@ -7,7 +7,7 @@ RawWriter::RawWriter(const std::filesystem::path& folder)
       frames_(folder / "frames.bin"),
       texture_(folder / "texture.bin") {}
 
-void RawWriter::begin(const ScriptedPlatform::Palette& palette, const TextureBlock& block) {
+void RawWriter::begin(const Palette& palette, const TextureBlock& block) {
     for (const Rgb& entry : palette) {
         const uint8_t rgb[3] = {entry.red, entry.green, entry.blue};
         palette_.write(rgb, sizeof rgb);
@@ -20,7 +20,5 @@ void RawWriter::frame(uint32_t, const uint8_t* bytes) {
 }
 
 void RawWriter::finish() {
-    palette_.commit();
-    texture_.commit();
-    frames_.commit();
+    commitTogether({&palette_, &texture_, &frames_});
 }

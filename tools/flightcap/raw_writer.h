@@ -1,5 +1,6 @@
 // --raw DIR: palette.bin (768 bytes, the 6-bit components as programmed, entry by entry),
-// frames.bin (64000 bytes a pass, in pass order) and texture.bin (the 65536-byte block).
+// frames.bin (64000 bytes a pass, in pass order) and texture.bin (the 65536-byte block). The
+// three appear together or not at all.
 #pragma once
 
 #include <filesystem>
@@ -11,7 +12,7 @@
 class RawWriter final : public FrameSink {
   public:
     explicit RawWriter(const std::filesystem::path& folder);
-    void begin(const ScriptedPlatform::Palette& palette, const TextureBlock& block) override;
+    void begin(const Palette& palette, const TextureBlock& block) override;
     void frame(uint32_t pass, const uint8_t* bytes) override;
     void finish() override;
 

@@ -1,0 +1,12 @@
+// Includes the engine may have, then three it may not.
+#pragma once
+
+#include <cstdint>
+#include <immintrin.h>
+
+#include "engine/camera.h"
+#include "platform/platform.h"
+
+#include <SDL.h>
+#include "platform/scripted/scripted_platform.h"
+#include "tools/flightcap/flight.h"

@@ -1,0 +1,5 @@
+// Only what a platform may include.
+#include <SDL.h>
+
+#include "platform/host_platform.h"
+#include "platform/sdl/sdl_platform.h"

@@ -1,0 +1,5 @@
+// A platform's own files and the interface, then another platform's.
+#include "platform/platform.h"
+#include "platform/web/web_platform.h"
+
+#include "platform/sdl/dac_colour.h"
