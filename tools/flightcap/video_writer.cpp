@@ -43,6 +43,11 @@ VideoWriter::VideoWriter(const std::filesystem::path& path, const VideoSettings&
                          avError(status) + ")");
     }
     output_.attach(format_);
+    if (settings_.format == VideoFormat::mp4 && !output_.seekable()) {
+        throw UsageError(shownPath(path) +
+                         ": an MP4 needs a file to write, not a pipe or a device (its index "
+                         "goes in front once the frames are written)");
+    }
 }
 
 VideoWriter::~VideoWriter() {
