@@ -7,11 +7,13 @@
 // step quotients are the exception, formed from full 32-bit products before the division.
 //
 // The pixel loop below is the portable path. x86-64 builds also carry vector kernels
-// (plane_rows_x86.h) and draw with the widest the processor runs; every path draws the same bytes.
+// (plane_rows_x86.h) and draw with the widest the processor runs; the 16-bit real-mode build
+// draws with its own kernel (plane_rows_real_mode.h). Every path draws the same bytes.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/plane_rows_real_mode.h"
 #include "engine/plane_rows_x86.h"
 #include "engine/render_path.h"
 #include "engine/scene_profile.h"
@@ -143,6 +145,13 @@ HeadingPair renderFrame(const Camera& camera, const SineTable& sine, const Textu
             } else {
                 drawRowSse2<P>(walk, out);
             }
+            continue;
+        }
+#endif
+#if FLIGHT_REAL_MODE_ROWS
+        if (drawRowRealMode<P>(block, setup.ceilingRow, setup.texU, setup.texV,
+                               static_cast<uint16_t>(setup.stepU),
+                               static_cast<uint16_t>(setup.stepV), setup.depth, out)) {
             continue;
         }
 #endif

@@ -20,8 +20,6 @@ struct SceneState {
     TextureBlock textureBlock;
 };
 
-inline constexpr uint8_t escPressCode = 1;
-
 // On a real platform exitProgram ends the process and this never returns. A platform that
 // returns from exitProgram (tests, tools) gets the exit status back from here.
 template <SceneProfile P>
@@ -29,7 +27,7 @@ int runScene(Platform& platform, SceneState& state) {
     // Start-up. The sine table and texture block are overwritten whole below.
     state.camera = Camera{};
     state.noise = NoiseSource{};
-    buildSineTable(state.sineTable, P::sineArgument);  // still in the start-up display mode
+    buildSineTable<P::sineArgument>(state.sineTable);  // still in the start-up display mode
     platform.setGraphicsMode();
     fillTextureBlock<P>(state.textureBlock, state.sineTable, state.noise, platform);
     Camera& camera = state.camera;

@@ -41,6 +41,10 @@ constexpr uint8_t widenComponent(uint8_t value) {
     return static_cast<uint8_t>((sixBits << 2) | (sixBits >> 4));
 }
 
+// The keyboard controller's byte for a press of Esc, also sent on each repeat: the one key
+// that ends a program.
+inline constexpr uint8_t escPressCode = 1;
+
 class Platform {
   public:
     // 320 x 200 with 256 colours; every pixel cleared to palette index 0.

@@ -9,20 +9,29 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+usage="usage: scripts/bench.sh [--repetitions N] [--filter REGEX] [--json FILE]"
 repetitions=15
 filter=.
 json=""
 while [ $# -gt 0 ]; do
     case "$1" in
+        --repetitions|--filter|--json)
+            if [ $# -lt 2 ]; then
+                echo "bench: $1 needs a value; $usage" >&2
+                exit 2
+            fi ;;&
         --repetitions) repetitions="$2"; shift 2 ;;
         --filter) filter="$2"; shift 2 ;;
         --json) json="$2"; shift 2 ;;
-        *) echo "bench: unknown argument '$1' (use --repetitions N, --filter REGEX, --json FILE)" >&2
+        *) echo "bench: unknown argument '$1'; $usage" >&2
            exit 2 ;;
     esac
 done
+case "$repetitions" in
+    ''|*[!0-9]*|0) echo "bench: --repetitions needs a whole number above 0; $usage" >&2; exit 2 ;;
+esac
 
-cmake --preset release >/dev/null
+scripts/configure.sh release >/dev/null
 cmake --build --preset release --target flight_bench >/dev/null
 out=${json:-$(mktemp --suffix=.json)}
 # Interleaving the repetitions spreads the machine's noise over every benchmark alike, so the

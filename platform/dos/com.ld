@@ -3,6 +3,7 @@
      100h              code, read-only data, data      loaded from the file
      image end         stack (stackSize bytes)         grows down from the start of bss
      bss start         zeroed data: the scene state    may run past 64 KiB in flat real mode
+     (far bss)         zeroed data reached through 32-bit pointers alone, placed last
 
    The stack and everything the code addresses by absolute 16-bit offset must lie below 10000h;
    the texture block at the end of the scene state is reached through 32-bit pointers and may lie
@@ -31,6 +32,8 @@ SECTIONS
     .bss (NOLOAD) : {
         __bss_start = .;
         *(.bss .bss.* COMMON)
+        . = ALIGN(16);
+        *(.far_bss .far_bss.*)
         . = ALIGN(16);
         __bss_end = .;
     }

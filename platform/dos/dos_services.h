@@ -37,14 +37,6 @@ inline void writeDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blu
     writePort(0x3C9, blue);
 }
 
-// Reading back: an index written to 3C7h, then red, green, blue from 3C9h.
-inline void readDacEntry(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue) {
-    writePort(0x3C7, index);
-    red = readPort(0x3C9);
-    green = readPort(0x3C9);
-    blue = readPort(0x3C9);
-}
-
 // The keyboard controller's data port: the last byte the keyboard sent. Reading it takes nothing
 // out of the BIOS keyboard buffer.
 inline uint8_t readKeyboardData() {
@@ -109,40 +101,27 @@ inline int32_t writeHandle(uint16_t handle, FarPointer buffer, uint16_t count) {
     return transferHandle(0x40, handle, buffer, count);
 }
 
-inline int32_t readHandle(uint16_t handle, FarPointer buffer, uint16_t count) {
-    return transferHandle(0x3F, handle, buffer, count);
-}
-
-// INT 21h functions 3Ch (create, truncating), 3Dh (open; mode in AL) with an ASCIZ name in the
-// program's segment. Returns the handle or dosError.
-inline int32_t openFile(uint16_t function, uint16_t nameOffset) {
-    uint16_t ax = function;
-    uint16_t flags = 0;
-    asm volatile("int $0x21\n\tsbbw %[flags], %[flags]"
-                 : "+a"(ax), [flags] "=r"(flags)
-                 : "c"(uint16_t{0}), "d"(nameOffset)
-                 : "memory", "cc");
-    return flags != 0 ? dosError : int32_t{ax};
-}
-
-inline int32_t createFile(uint16_t nameOffset) {
-    return openFile(0x3C00, nameOffset);
-}
-inline int32_t openFileForReading(uint16_t nameOffset) {
-    return openFile(0x3D00, nameOffset);
-}
-
-// INT 21h function 3Eh: close a file handle.
-inline void closeHandle(uint16_t handle) {
-    uint16_t ax = 0x3E00;
-    asm volatile("int $0x21" : "+a"(ax) : "b"(handle) : "memory", "cc");
-}
-
 // The segment the program runs in: CS = DS = ES = SS for a .COM program.
 inline uint16_t programSegment() {
     uint16_t segment = 0;
     asm volatile("movw %%cs, %0" : "=r"(segment));
     return segment;
+}
+
+// Offset 2 of the program segment prefix: the first segment past the program's memory block.
+inline uint16_t memoryBlockEnd() {
+    uint16_t blockEnd = 0;
+    asm volatile("movw %%ds:2, %0" : "=r"(blockEnd));
+    return blockEnd;
+}
+
+// The length of a zero-terminated text, for the handle writes that take a count.
+inline uint16_t textLength(const char* text) {
+    uint16_t length = 0;
+    while (text[length] != '\0') {
+        ++length;
+    }
+    return length;
 }
 
 // A linear address as a plain pointer. In flat real mode every data segment keeps the program

@@ -1,5 +1,5 @@
-// What the compiler calls on its own in a freestanding build, and the one function of the
-// standard library the engine uses: the sine, from the x87 unit.
+// What the compiler calls on its own in a freestanding build. Nothing here needs a maths unit:
+// the sine table is made with the program.
 #include <cstddef>
 #include <cstdint>
 
@@ -27,14 +27,6 @@ void* memcpy(void* destination, const void* source, size_t count) {
 // Called only through a vtable slot that has no override, which a correct program never does.
 [[noreturn]] void __cxa_pure_virtual() {
     dos::terminate(255);
-}
-
-// FSIN is exact enough for every argument the sine rules produce (|x| < 7): rounded to the
-// table's 8 bits it gives the same 256 samples as the host's library.
-double sin(double x) {
-    double result = 0;
-    asm("fsin" : "=t"(result) : "0"(x));
-    return result;
 }
 
 }  // extern "C"

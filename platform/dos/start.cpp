@@ -22,13 +22,39 @@ void enterFlatRealMode();
 void dosStartUp();
 }
 
-// The entry point, first in the file image (section .text.start is linked at 100h). Clears
-// the top half of ESP before any compiled code runs, then checks the machine on DOS's stack.
-// Once the checks pass, the stack moves to its reserved place below the zeroed data.
+// The entry point, first in the file image (section .text.start is linked at 100h). First the
+// processor check, in 8086 instructions only, so that an 8086 or a 286 reaches the refusal
+// rather than an instruction it does not have. Then it clears the top half of ESP before any
+// compiled code runs and checks the rest of the machine on DOS's stack. Once the checks pass,
+// the stack moves to its reserved place below the zeroed data.
+//
+// The check tries to clear and then to set FLAGS bits 12..15 and reads back what the processor
+// kept: an 8086 or 80186 keeps all four set, a 286 in real mode keeps them clear, a 386 or later
+// lets some change.
 asm(R"(
     .section .text.start, "ax"
+    .code16
     .globl _start
 _start:
+    pushfw
+    popw %cx                       # the flags DOS started the program with
+    movw %cx, %ax
+    andw $0x0FFF, %ax
+    pushw %ax
+    popfw
+    pushfw
+    popw %ax                       # AX: the flags after clearing bits 12..15
+    movw %cx, %bx
+    orw $0xF000, %bx
+    pushw %bx
+    popfw
+    pushfw
+    popw %bx                       # BX: the flags after setting them
+    pushw %cx
+    popfw
+    callw dosClassifyProcessor
+    jc dosRefuseProcessor
+    .code16gcc
     movzwl %sp, %esp
     cld
     calll dosCheckMachine
@@ -38,6 +64,36 @@ _start:
     calll main
     movb $0x4C, %ah                # main's result in AL is the exit status
     int $0x21
+
+# From the flags read back after clearing (AX) and after setting (BX) bits 12..15: the carry set
+# where the processor is not a 386 or later. 8086 instructions only.
+    .code16
+    .globl dosClassifyProcessor
+dosClassifyProcessor:
+    andw $0xF000, %ax
+    cmpw $0xF000, %ax              # an 8086 or 80186: the bits cannot be cleared
+    je 1f
+    testw $0xF000, %bx             # a 286 in real mode: they cannot be set
+    jz 1f
+    clc
+    retw
+1:  stc
+    retw
+
+# One line on standard error and exit status 1, in 8086 instructions only.
+    .globl dosRefuseProcessor
+dosRefuseProcessor:
+    movw $0x4000, %ax              # INT 21h function 40h: write to a handle
+    movw $2, %bx
+    movw $processorMessageEnd - processorMessage, %cx
+    movw $processorMessage, %dx
+    int $0x21
+    movw $0x4C01, %ax
+    int $0x21
+processorMessage:
+    .ascii "This program needs a 386 or later processor.\r\n"
+processorMessageEnd:
+    .code16gcc
 
 # The global descriptor table for the switch: a null entry and one data segment, base 0, limit
 # 4 GiB (4 KiB granularity), writable, 16-bit (so SS keeps its 16-bit stack pointer).
@@ -98,21 +154,14 @@ bool inRealMode() {
     return (msw & 1u) == 0;
 }
 
-// Offset 2 of the program segment prefix: the first segment past the program's memory block.
 uint32_t memoryBlockBytes() {
-    uint16_t blockEnd = 0;
-    asm volatile("movw %%ds:2, %0" : "=r"(blockEnd));
-    return uint32_t{static_cast<uint16_t>(blockEnd - dos::programSegment())} * 16u;
+    return uint32_t{static_cast<uint16_t>(dos::memoryBlockEnd() - dos::programSegment())} * 16u;
 }
 
 void writeError(const char* text) {
-    uint16_t length = 0;
-    while (text[length] != '\0') {
-        ++length;
-    }
     // The text is in the program's segment below 64 KiB, so its offset is its 16-bit address.
     const auto offset = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(text));
-    dos::writeHandle(2, {dos::programSegment(), offset}, length);
+    dos::writeHandle(2, {dos::programSegment(), offset}, dos::textLength(text));
 }
 
 // Copies text (without its terminating zero) to at; returns the end of the copy.
@@ -154,10 +203,9 @@ extern "C" void dosCheckMachine() {
     }
 }
 
-// In flat real mode on the program's own stack: the x87 unit builds the sine table, so start it
-// from a known state, and zero the data, whose first part the stack has not reached.
+// In flat real mode on the program's own stack: zero the data, whose first part the stack has
+// not reached.
 extern "C" void dosStartUp() {
-    asm volatile("fninit");
     for (uint8_t* at = __bss_start; at != __bss_end; ++at) {
         *at = 0;
     }

@@ -18,7 +18,8 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 set(CMAKE_CXX_FLAGS_INIT
     "-m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -nostdlib -fno-pic -mno-sse \
 -mno-mmx -fno-tree-loop-distribute-patterns -fno-threadsafe-statics -fno-asynchronous-unwind-tables \
--fno-stack-protector -ffunction-sections -fdata-sections")
+-fno-stack-protector -ffunction-sections -fdata-sections -DFLIGHT_REAL_MODE_ROWS=1 \
+-DFLIGHT_NO_MATHS_UNIT=1 -mno-80387")
 
 # Every link goes through the linker script that add_dos_program passes in the link flags.
 set(CMAKE_CXX_LINK_EXECUTABLE "${FLIGHT_DOS_LINKER} -m elf_i386 --gc-sections <LINK_FLAGS>")

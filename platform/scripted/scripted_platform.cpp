@@ -4,7 +4,7 @@
 
 namespace {
 
-const InputStep endOfScript = {0, 0, 0, 1};  // mouse still, Esc held
+const InputStep endOfScript = {0, 0, 0, escPressCode};  // mouse still, Esc held
 
 }  // namespace
 

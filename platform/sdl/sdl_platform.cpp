@@ -1,19 +1,21 @@
 #include "platform/sdl/sdl_platform.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/sdl/button_mask.h"
-#include "platform/sdl/dac_colour.h"
-#include "platform/sdl/picture_rect.h"
+#include "platform/sdl/frame_scaler.h"
+#include "platform/sdl/pass_rate.h"
 
 namespace {
 
 constexpr int defaultWindowWidth = 960;   // three window pixels per screen pixel across,
 constexpr int defaultWindowHeight = 720;  // 3.6 down: the 4:3 shape of a VGA monitor
 
-// Without a display SDL would fall back to an offscreen driver and run unseen. Naming the real
-// desktop drivers makes it fail instead; a user's own SDL_VIDEODRIVER still takes precedence.
+}  // namespace
+
 // Wayland is offered only where a compositor has announced itself: without one, the Wayland
 // library writes its own complaint to standard error before SDL could report anything.
 const char* desktopVideoDrivers() {
@@ -22,16 +24,57 @@ const char* desktopVideoDrivers() {
     return compositorAnnounced ? "x11,wayland" : "x11";
 }
 
+namespace {
+
+// Where a display reports no refresh rate (Xvfb), the common one.
+constexpr int assumedRefreshRate = 60;
+
+Nanoseconds steadyNow() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 }  // namespace
 
+PassRate SdlPlatform::requestedPassRate() {
+    const char* value = std::getenv(passRateVariable);
+    const std::optional<PassRate> rate = parsePassRate(value == nullptr ? "" : value);
+    if (!rate) {
+        std::fprintf(stderr,
+                     "%s: %s must be a whole number of passes a second from 1 to %u, or "
+                     "\"display\" (it is \"%s\")\n",
+                     programName_, passRateVariable, maxPassRate, value);
+        std::exit(EXIT_FAILURE);
+    }
+    return *rate;
+}
+
+uint32_t SdlPlatform::passesPerSecond(const PassRate& rate) {
+    if (!rate.followsDisplay) {
+        return rate.passesPerSecond;
+    }
+    SDL_DisplayMode mode{};
+    const bool known = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0;
+    return static_cast<uint32_t>(known ? mode.refresh_rate : assumedRefreshRate);
+}
+
 void SdlPlatform::setGraphicsMode() {
+    // A rate that cannot be is reported before any window opens.
+    const PassRate rate = requestedPassRate();
     SDL_SetHint(SDL_HINT_VIDEODRIVER, desktopVideoDrivers());
     // The click that gives the window the focus back is the one that captures the pointer
     // again; SDL would otherwise swallow it, and a second click would be needed.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The window's own pixels, handed to the display as they are (X11 shared memory): scaling
+    // 320 x 200 up in plain C++ costs far less than a renderer where OpenGL runs in software,
+    // and no GPU is needed at all. By default SDL would back the window surface with a renderer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         fail("cannot reach a display (X11 or Wayland)");
     }
+    // Without game controller support (no joystick devices to reach), the mouse still steers.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     // Keys are read as the keyboard sent them; no text is composed from them.
     SDL_StopTextInput();
 
@@ -41,20 +84,7 @@ void SdlPlatform::setGraphicsMode() {
     if (window_ == nullptr) {
         fail("cannot open a window");
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (renderer_ == nullptr) {
-        fail("cannot draw in the window");
-    }
-    // The renderer refuses indexed textures, so each frame goes through the palette into one of
-    // the window's own format.
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                 screenWidth, screenHeight);
-    if (texture_ == nullptr) {
-        fail("cannot draw in the window");
-    }
-    // Explicit, so that a user's SDL_RENDER_SCALE_QUALITY cannot blur the pixels.
-    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-
+    passClock_.emplace(passesPerSecond(rate));
     frame_.fill(0);
     capturePointer();
     showFrame();
@@ -62,48 +92,66 @@ void SdlPlatform::setGraphicsMode() {
 
 void SdlPlatform::setTextMode() {
     // A desktop has no text mode to go back to: the window goes away.
-    SDL_DestroyTexture(texture_);
-    SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
-    texture_ = nullptr;
-    renderer_ = nullptr;
     window_ = nullptr;
 }
 
 void SdlPlatform::setDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
     // Pixels already on the screen change colour with the next presented frame.
-    windowPalette_[index] = windowPixel(red, green, blue);
+    dac_[index] = {red, green, blue};
+    paletteFormat_ = SDL_PIXELFORMAT_UNKNOWN;
 }
 
 void SdlPlatform::presentFrame() {
-    showFrame();
+    for (;;) {
+        const PassStep step = passClock_->frameDrawn(steadyNow());
+        switch (step.action) {
+            case PassStep::Action::show:
+                showFrame();
+                return;
+            case PassStep::Action::skip:
+                return;
+            case PassStep::Action::wait:
+                std::this_thread::sleep_until(
+                    std::chrono::steady_clock::time_point(std::chrono::nanoseconds(step.until)));
+                break;
+        }
+    }
 }
 
 void SdlPlatform::showFrame() {
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) {
+    // Made anew by SDL after the window changed size; its size is in the window's real pixels.
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) {
         fail("cannot draw in the window");
     }
-    const uint8_t* source = frame_.data();
-    for (int row = 0; row < screenHeight; ++row) {
-        auto* target = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + row * pitch);
-        for (int column = 0; column < screenWidth; ++column) {
-            target[column] = windowPalette_[*source++];
-        }
+    if (surface->format->BytesPerPixel != 4) {
+        fail("cannot draw in the window: it does not take 32-bit pixels");
     }
-    SDL_UnlockTexture(texture_);
+    if (surface->format->format != paletteFormat_) {
+        mapPalette(surface->format);
+    }
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+        fail("cannot draw in the window");
+    }
+    scaleFrame(frame_.data(), windowPalette_.data(), windowBlack_,
+               static_cast<uint8_t*>(surface->pixels), surface->pitch, surface->w, surface->h);
+    if (SDL_MUSTLOCK(surface)) {
+        SDL_UnlockSurface(surface);
+    }
+    // Fails only when the window has just changed size: the next frame goes to the new surface.
+    SDL_UpdateWindowSurface(window_);
+}
 
-    // The window's real pixels, which differ from its size in points on a high-DPI display.
-    int outputWidth = 0;
-    int outputHeight = 0;
-    SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
-    const PictureRect picture = pictureRect(outputWidth, outputHeight);
-    const SDL_Rect target = {picture.x, picture.y, picture.width, picture.height};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-    SDL_RenderPresent(renderer_);
+void SdlPlatform::mapPalette(const SDL_PixelFormat* format) {
+    for (size_t index = 0; index < dac_.size(); ++index) {
+        const Rgb& entry = dac_[index];
+        windowPalette_[index] =
+            SDL_MapRGB(format, widenComponent(entry.red), widenComponent(entry.green),
+                       widenComponent(entry.blue));
+    }
+    windowBlack_ = SDL_MapRGB(format, 0, 0, 0);
+    paletteFormat_ = format->format;
 }
 
 MouseMotion SdlPlatform::readMouseMotion() {
@@ -114,8 +162,14 @@ MouseMotion SdlPlatform::readMouseMotion() {
     int vertical = 0;
     SDL_GetRelativeMouseState(&horizontal, &vertical);
     if (!pointerCaptured_) {
-        return {};
+        horizontal = 0;
+        vertical = 0;
     }
+    // The controllers are read once a pass, here, where the pass reads its motion; their
+    // buttons count with the mouse's just after.
+    controllerReading_ = controllers_.read();
+    horizontal += controllerReading_.horizontal;
+    vertical += controllerReading_.vertical;
     // The mouse driver counts in 16-bit words, which wrap.
     return {static_cast<int16_t>(horizontal), static_cast<int16_t>(vertical)};
 }
@@ -123,10 +177,11 @@ MouseMotion SdlPlatform::readMouseMotion() {
 uint16_t SdlPlatform::readMouseButtons() {
     const uint32_t held = SDL_GetMouseState(nullptr, nullptr);
     if (!pointerCaptured_) {
-        return 0;
+        return controllerReading_.buttons;
     }
     buttonsHeldAtCapture_ &= held;
-    return dosButtonMask(held & ~buttonsHeldAtCapture_);
+    return static_cast<uint16_t>(dosButtonMask(held & ~buttonsHeldAtCapture_) |
+                                 controllerReading_.buttons);
 }
 
 uint8_t SdlPlatform::readScanCode() {
@@ -136,6 +191,7 @@ uint8_t SdlPlatform::readScanCode() {
 }
 
 void SdlPlatform::exitProgram(uint8_t status) {
+    controllers_.closeAll();
     SDL_Quit();
     std::exit(status);
 }
@@ -148,6 +204,11 @@ void SdlPlatform::pumpEvents() {
 }
 
 void SdlPlatform::handle(const SDL_Event& event) {
+    if (bool escape = false; controllers_.handle(event, escape)) {
+        // The controller's Back is the Esc key: pressed, held, released.
+        escape ? keyboard_.keyDown(SDL_SCANCODE_ESCAPE) : keyboard_.keyUp(SDL_SCANCODE_ESCAPE);
+        return;
+    }
     switch (event.type) {
         case SDL_QUIT:  // the close button, SIGTERM and SIGINT
             closeRequested_ = true;

@@ -1,18 +1,29 @@
-// The desktop platform: one SDL window showing the 320 x 200 screen at 4:3, the mouse captured
-// in relative mode, and the keyboard reduced to the byte its controller's data port would hold.
+// The desktop platform: one SDL window showing the 320 x 200 screen at 4:3, scaled into the
+// window's own pixels; the mouse captured in relative mode, and the keyboard reduced to the byte
+// its controller's data port would hold. Game controllers add to the mouse and the Esc key.
 //
 // SDL's event queue is drained whenever the engine reads the mouse or the keyboard, so the
-// engine's loop stays as it is: nothing here waits but the presenting, which keeps step with the
-// display's refresh (vsync) unless the user sets SDL_RENDER_VSYNC=0.
+// engine's loop stays as it is. presentFrame keeps the flight at a steady number of passes a
+// second (the pass clock; FLIGHT_PASS_RATE, 70 by default): it waits until the pass is due,
+// and leaves a frame unshown when a later pass is due already.
 #pragma once
 
 #include <SDL.h>
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "platform/platform.h"
+#include "platform/sdl/controller_input.h"
 #include "platform/sdl/keyboard_port.h"
+#include "platform/sdl/pass_clock.h"
+#include "platform/sdl/pass_rate.h"
+
+// The value of SDL_HINT_VIDEODRIVER that the window is opened with. Without a display SDL would
+// fall back to an offscreen driver and run unseen; naming the real desktop drivers makes it fail
+// instead. A user's own SDL_VIDEODRIVER still takes precedence.
+const char* desktopVideoDrivers();
 
 class SdlPlatform final : public Platform {
   public:
@@ -30,7 +41,10 @@ class SdlPlatform final : public Platform {
     [[noreturn]] void exitProgram(uint8_t status) override;
 
   private:
+    PassRate requestedPassRate();
+    uint32_t passesPerSecond(const PassRate& rate);
     void showFrame();
+    void mapPalette(const SDL_PixelFormat* format);
     void pumpEvents();
     void handle(const SDL_Event& event);
     void capturePointer();
@@ -40,11 +54,15 @@ class SdlPlatform final : public Platform {
 
     const char* programName_;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    std::array<uint32_t, 256> windowPalette_ = {};  // each entry as a pixel of the texture
+    std::array<Rgb, 256> dac_ = {};
+    std::array<uint32_t, 256> windowPalette_ = {};  // each DAC entry as a pixel of the window
+    uint32_t windowBlack_ = 0;
+    uint32_t paletteFormat_ = SDL_PIXELFORMAT_UNKNOWN;  // the format windowPalette_ is in
     std::array<uint8_t, frameBufferSize> frame_ = {};
+    std::optional<PassClock> passClock_;  // set with the graphics mode
     KeyboardPort keyboard_;
+    ControllerInput controllers_;
+    ControllerInput::Reading controllerReading_;  // this pass's, taken with its motion
     bool closeRequested_ = false;
     bool pointerCaptured_ = false;
     // Buttons held when a click gave the pointer back; they count only once released.

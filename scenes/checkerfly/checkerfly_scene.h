@@ -10,7 +10,7 @@
 
 struct CheckerflyScene {
     // The product first, then the quotient: one sine period spans entries 0..254.
-    static double sineArgument(int index) { return index * std::numbers::pi / 127; }
+    static constexpr double sineArgument(int index) { return index * std::numbers::pi / 127; }
 
     // Pure blue of level x shr 2: four consecutive entries to each of the 64 levels.
     static Rgb paletteEntry(uint8_t x, const SineTable&) {

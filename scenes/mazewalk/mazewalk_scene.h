@@ -10,7 +10,7 @@
 
 struct MazewalkScene {
     // One period spans 2 pi x 40.4, about 253.84 entries.
-    static double sineArgument(int index) { return index / 40.4; }
+    static constexpr double sineArgument(int index) { return index / 40.4; }
 
     static Rgb paletteEntry(uint8_t x, const SineTable& sine) {
         return {paletteWave(sine, 5, x), paletteWave(sine, 3, x), paletteWave(sine, 2, x)};

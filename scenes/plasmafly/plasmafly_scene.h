@@ -9,7 +9,7 @@
 #include "scenes/plasmafly/palette_wave.h"
 
 struct PlasmaflyScene {
-    static double sineArgument(int index) { return index * std::numbers::pi / 127; }
+    static constexpr double sineArgument(int index) { return index * std::numbers::pi / 127; }
 
     static Rgb paletteEntry(uint8_t x, const SineTable& sine) {
         return {paletteWave(sine, 2, x), paletteWave(sine, 5, x), paletteWave(sine, 4, x)};

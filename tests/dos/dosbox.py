@@ -8,8 +8,8 @@ import subprocess
 import tempfile
 from pathlib import Path
 
-# Fixed cycles make a run repeatable; 20000 draws about 16 frames a second here.
-FIXED_CYCLES = "fixed 20000"
+# Fixed cycles make a run repeatable; 7000 draws about 15 to 18 frames a second.
+FIXED_CYCLES = "fixed 7000"
 
 # The autoexec tells the program's exit status apart with IF ERRORLEVEL (true for that status
 # or above) and writes it to STATUS.TXT, then DISPLAY.COM records the mode it left.

@@ -17,6 +17,9 @@ from PIL import Image
 
 from dosbox import STATUS_LINES, DosDrive
 
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "platform/sdl/e2e"))
+from x_session import XSession  # noqa: E402
+
 # program, its .COM file, the video mode it leaves
 PROGRAMS = [
     ("checkerfly", "CHECKFLY.COM", 0x03),
@@ -28,25 +31,6 @@ MOTION = [(20, -10), (16, -6)]
 RECORDED_PASSES = 400  # about 25 s of flight at the fixed cycles: far more than a run lasts
 FRAME_BYTES = 64000
 BAND_BYTES = 50 * 320
-
-
-class Xvfb:
-    """An X server of its own: the display number it picks, and -noreset so that it does not
-    reset (and move the pointer) whenever its last client leaves."""
-
-    def __init__(self):
-        read, write = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten",
-             "tcp", "-noreset"], pass_fds=[write], stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as pipe:
-            self.display = ":" + pipe.readline().strip()
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait(timeout=10)
 
 
 def band_matches(band, frames, start):
@@ -76,11 +60,11 @@ def band_matches(band, frames, start):
 class ProgramsTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.xvfb = Xvfb()
+        cls.xvfb = XSession("1024x768x24").__enter__()
 
     @classmethod
     def tearDownClass(cls):
-        cls.xvfb.stop()
+        cls.xvfb.__exit__(None, None, None)
 
     def xdotool(self, *args):
         return subprocess.run(["xdotool", *args], env={**os.environ, "DISPLAY": self.xvfb.display},

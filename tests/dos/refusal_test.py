@@ -31,9 +31,24 @@ class RefusalTest(unittest.TestCase):
                 after = screen.split(f"C:\\>{com}\n", 1)[1].split("\n")
                 self.assertRegex(after[0], MESSAGE)
                 self.assertEqual(after[1], "")
-                # The scene state and the stack need more than the 32 KiB left free, and less
-                # than the 128 KiB of a code segment and a full data segment.
-                self.assertTrue(32 < int(MESSAGE.match(after[0]).group(1)) < 128)
+                # The scene state, the row kernel's plane copies and tables and the stack need
+                # more than the 32 KiB left free, and less than a PC's 640 KiB.
+                self.assertTrue(32 < int(MESSAGE.match(after[0]).group(1)) < 640)
+
+    def test_processor_before_the_386(self):
+        # CPUCHECK.COM feeds the start-up's check the flags of older processors, then ends
+        # through the check's refusal, as an 8086 or a 286 would.
+        drive = DosDrive([DOS_BUILD / "tests/dos/programs/CPUCHECK.COM",
+                          DOS_BUILD / "tests/dos/programs/DISPLAY.COM"])
+        self.addCleanup(drive.remove)
+        drive.run_headless(["CPUCHECK.COM", *STATUS_LINES])
+        self.assertEqual(drive.file("CPUCHECK.TXT"),
+                         b"8086 refused\r\n286 refused\r\n386 runs\r\n")
+        self.assertEqual(drive.status(), "exit 1")
+        mode, screen = drive.display()
+        self.assertEqual(mode, 0x03)
+        after = screen.split("C:\\>CPUCHECK.COM\n", 1)[1].split("\n")
+        self.assertEqual(after[:2], ["This program needs a 386 or later processor.", ""])
 
 
 if __name__ == "__main__":

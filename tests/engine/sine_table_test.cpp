@@ -68,4 +68,17 @@ TEST(SineTable, IndexWrapsToLowEightBitsAndSignExtends) {
     EXPECT_EQ(1000 + sinAt(pi, 128), 997);
 }
 
+// The table a program without a maths unit carries, made by the compiler (constexpr), equals the
+// one made at start-up with the library's sine, entry for entry, under both rules.
+TEST(SineTable, TableMadeWithTheProgramEqualsTheStartUpTable) {
+    constexpr SineTable piBuilt = seriesSineTable(CheckerflyScene::sineArgument);
+    constexpr SineTable rule40Built = seriesSineTable(MazewalkScene::sineArgument);
+    const SineTable pi = tableOf(CheckerflyScene::sineArgument);
+    const SineTable rule40 = tableOf(MazewalkScene::sineArgument);
+    for (int i = 0; i < 256; ++i) {
+        EXPECT_EQ(sinAt(piBuilt, i), sinAt(pi, i)) << "pi rule, index " << i;
+        EXPECT_EQ(sinAt(rule40Built, i), sinAt(rule40, i)) << "40.4 rule, index " << i;
+    }
+}
+
 }  // namespace

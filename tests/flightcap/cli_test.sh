@@ -51,15 +51,37 @@ done
 expect_usage_error "record without a script" plasmafly --record
 expect_usage_error "record to an unwritable path" checkerfly --record "$work/file/rec.txt"
 expect_usage_error "record to a folder" checkerfly --record "$work"
-# Without a display (or without the desktop window in this build) it cannot record: one line,
-# a failure status, and no script, finished or partial.
+# Without a display (or without the desktop window in this build) it cannot record: the
+# recorder's own one line and status, and no script, finished or staged.
+before=$(ls -A "$work")
 env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET \
     "$flightcap" plasmafly --record "$work/rec.txt" >"$work/out" 2>"$work/err"
 status=$?
-[ "$status" -ne 0 ] || fail "record without a display: exit 0"
+[ "$status" -eq 2 ] || fail "record without a display: exit $status, expected 2"
 [ "$(wc -l <"$work/err")" -eq 1 ] || fail "record without a display: stderr: $(cat "$work/err")"
-[ ! -e "$work/rec.txt" ] && [ ! -e "$work/rec.txt.partial" ] ||
-    fail "record without a display left a script behind"
+grep -q '^flightcap: --record needs ' "$work/err" ||
+    fail "record without a display: not the recorder's message: $(cat "$work/err")"
+[ "$(ls -A "$work")" = "$before" ] || fail "record without a display left a script behind"
+
+# --play: the script is its input and the window its only output; a script that cannot be
+# flown is refused before any window opens.
+expect_usage_error "play with frames" checkerfly --play "$work/good.txt" --frames 5
+expect_usage_error "play with input" checkerfly --play "$work/good.txt" --input "$work/good.txt"
+expect_usage_error "play with an output" mazewalk --play "$work/good.txt" --png "$work/play-png"
+expect_usage_error "play and record" mazewalk --play "$work/good.txt" --record "$work/rec.txt"
+expect_usage_error "play without a script" plasmafly --play
+for script in bad.txt range.txt none.txt; do
+    env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET \
+        "$flightcap" checkerfly --play "$work/$script" >"$work/out" 2>"$work/err"
+    status=$?
+    [ "$status" -eq 2 ] || fail "play of $script: exit $status, expected 2"
+    grep -q "^flightcap: $work/$script" "$work/err" || fail "play of $script: $(cat "$work/err")"
+done
+env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET \
+    "$flightcap" plasmafly --play "$work/good.txt" >"$work/out" 2>"$work/err"
+status=$?
+[ "$status" -ne 0 ] || fail "play without a display: exit 0"
+[ "$(wc -l <"$work/err")" -eq 1 ] || fail "play without a display: stderr: $(cat "$work/err")"
 
 grep -q "$work/bad.txt:2:" <("$flightcap" checkerfly --input "$work/bad.txt" --hash 2>&1) ||
     fail "bad script line: message does not name file and line"
@@ -69,6 +91,7 @@ grep -q "$work/range.txt:2: buttons 70000" <("$flightcap" checkerfly --input "$w
 "$flightcap" --help >"$work/help" || fail "--help failed"
 grep -q -- "--input SCRIPT" "$work/help" || fail "--help does not explain --input"
 grep -q -- "--record SCRIPT" "$work/help" || fail "--help does not explain --record"
+grep -q -- "--play SCRIPT" "$work/help" || fail "--help does not explain --play"
 
 # A script without Esc runs to its last line; the hashes are one line per pass.
 "$flightcap" plasmafly --input "$work/good.txt" --hash >"$work/hashes" 2>"$work/err" ||

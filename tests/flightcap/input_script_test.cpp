@@ -41,7 +41,17 @@ TEST(InputScript, BadLinesNameTheFileAndLine) {
         {"0 0 -1 0\n", "flight.txt:1: buttons -1 is outside 0..65535"},
         {"0 0 65536 0\n", "flight.txt:1: buttons 65536 is outside"},
         {"\n\n0 0 0 256\n", "flight.txt:3: scancode 256 is outside 0..255"},
-        {"0 0 0 99999999999999999999\n", "flight.txt:1: scancode '99999999999999999999' is not"},
+        {"0 0 0 99999999999999999999\n", "flight.txt:1: scancode 99999999999999999999 is outside"},
+        // One sign at most, and only before the digits.
+        {"+-5 0 0 0\n", "flight.txt:1: h '+-5' is not an integer"},
+        {"-+5 0 0 0\n", "flight.txt:1: h '-+5' is not an integer"},
+        {"0 --5 0 0\n", "flight.txt:1: v '--5' is not an integer"},
+        {"0 0 5+ 0\n", "flight.txt:1: buttons '5+' is not an integer"},
+        {"+ 0 0 0\n", "flight.txt:1: h '+' is not an integer"},
+        {"0x10 0 0 0\n", "flight.txt:1: h '0x10' is not an integer"},
+        // What the terminal would take as a command is shown escaped, and a long word cut.
+        {"\x1b[31mX 0 0 0\n", "flight.txt:1: h '\\x1b[31mX' is not an integer"},
+        {"0 0 0 9\\n\n", "flight.txt:1: scancode '9\\\\n' is not an integer"},
         {"# nothing\n\n", "flight.txt: holds no input line"},
     };
     for (const Case& c : cases) {
@@ -54,6 +64,39 @@ TEST(InputScript, BadLinesNameTheFileAndLine) {
             EXPECT_EQ(std::string(error.what()).find('\n'), std::string::npos);
         }
     }
+}
+
+TEST(InputScript, LongWordsAreCutAndLongLinesRefusedAtOnce) {
+    const std::string word(900, 'y');
+    const struct {
+        const char* name;
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"a long word", "0 " + word + " 0 0\n",
+         "flight.txt:1: v '" + std::string(37, 'y') + "...' is not an integer"},
+        {"a NUL in a word", std::string("1 2 x\0y 4\n", 10),
+         "flight.txt:1: buttons 'x\\x00y' is not an integer"},
+        {"a line of 1025 bytes", "0 0 0 0\n" + std::string(1025, ' ') + "\n",
+         "flight.txt:2: a line longer than 1024 bytes"},
+        {"the same without its newline", std::string(1025, ' '),
+         "flight.txt:1: a line longer than 1024 bytes"},
+        {"no newline at all", std::string(10'000'000, '\0'),
+         "flight.txt:1: a line longer than 1024 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            parse(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const UsageError& error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
+    }
+    // The longest line taken, padded with blanks, with and without a carriage return.
+    const std::string longest = "1 2 3 4" + std::string(1024 - 7, ' ');
+    EXPECT_EQ(parse(longest + "\n" + "0" + longest.substr(1, 1022) + "\r\n" + longest),
+              (std::vector<InputStep>{{1, 2, 3, 4}, {0, 2, 3, 4}, {1, 2, 3, 4}}));
 }
 
 TEST(InputScript, FlightEndsAtTheFirstEscOrReadsEscOnTheLastLine) {

@@ -277,7 +277,10 @@ class BadInputTest(unittest.TestCase):
             process.send_signal(signal.SIGKILL)
             process.wait()
             self.assertFalse((root / "f.gif").exists())
-            self.assertTrue((root / "f.gif.partial").exists())
+            # The unfinished GIF is recognisable by its hidden staging name.
+            staging = [p.name for p in root.iterdir() if p.name not in ("png",)]
+            self.assertEqual(len(staging), 1, staging)
+            self.assertRegex(staging[0], r"^\.f\.gif\.[0-9a-f]{12}\.partial$")
             pictures = sorted((root / "png").glob("*.png"))
             self.assertGreaterEqual(len(pictures), 20)
             for picture in pictures:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <memory>
@@ -35,6 +36,16 @@ class CollectedFrames final : public FrameSink {
     Palette palette = {};
     std::vector<Frame> frames;
 };
+
+// The names in a folder, sorted: a staging file left behind shows as a name of its own.
+std::vector<std::string> filesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 class RecordingPlatformTest : public testing::Test {
   protected:
@@ -110,7 +121,7 @@ TEST_F(RecordingPlatformTest, ReplayOfTheRecordedScriptDrawsEveryFrameShown) {
             });
             EXPECT_EQ(recordFlight(scene, inner, script), 0);
             EXPECT_TRUE(inner.exited());
-            EXPECT_FALSE(std::filesystem::exists(script.string() + ".partial"));
+            EXPECT_EQ(filesIn(folder_), std::vector<std::string>{"flight.txt"});
 
             // The readings of every pass flown, and nothing after the pass that read Esc.
             const std::vector<InputStep> recorded = readInputScript(script.string());
@@ -169,9 +180,11 @@ TEST_F(RecordingPlatformTest, ScriptThatCannotBeCompletedEndsWithStatus2) {
 
     EXPECT_EQ(recorder.forwardedStatus(), 2);
     EXPECT_EQ(inner.exitStatus(), 2);
-    EXPECT_TRUE(error.starts_with("flightcap: " + script.string() + ": ")) << error;
+    EXPECT_TRUE(error.starts_with("flightcap: ")) << error;
+    EXPECT_NE(error.find("flight.txt: cannot be written (Is a directory)"), std::string::npos)
+        << error;
     EXPECT_EQ(error.find('\n'), error.size() - 1) << error;
-    EXPECT_FALSE(std::filesystem::exists(script.string() + ".partial"));
+    EXPECT_EQ(filesIn(folder_), std::vector<std::string>{"flight.txt"});  // the folder
 }
 
 TEST_F(RecordingPlatformTest, RefusesAPathItCannotWriteBeforeTheFlight) {

@@ -8,6 +8,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
 import { launchChromium } from "./browser.mjs";
+import { act, firstFrameShown, openPage as openPageIn, readCanvas } from "./page_driver.mjs";
 import { firstDifference, recordFlight } from "./recorder.mjs";
 import { serveFolder } from "./site_server.mjs";
 
@@ -23,6 +24,10 @@ const programs = [
 let server;
 let browser;
 
+// Held frame by frame, one pass a refresh, unless the test asks otherwise.
+const openPage = (program, query = "?test&rate=display") =>
+    openPageIn(browser, server, program, query);
+
 before(async () => {
     assert.ok(siteDir && flightcap, "SITE_DIR and FLIGHTCAP must be set");
     server = await serveFolder(siteDir);
@@ -33,38 +38,6 @@ after(async () => {
     await browser?.close();
     server?.close();
 });
-
-async function openPage(program, query = "?test") {
-    const page = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
-    const errors = [];
-    page.on("pageerror", (error) => errors.push(error.message));
-    page.on("console", (message) => {
-        if (message.type() === "error") {
-            errors.push(message.text());
-        }
-    });
-    await page.goto(`${server.url}/${program}.html${query}`);
-    return { page, errors };
-}
-
-async function firstFrameShown(page) {
-    await page.waitForFunction(() => window.flightTest?.presented >= 1 || window.flightTest?.error);
-    assert.equal(await page.evaluate(() => window.flightTest.error), null);
-}
-
-// The canvas's own 320 x 200 pixels, as RGBA bytes.
-async function readCanvas(page) {
-    const base64 = await page.evaluate(() => {
-        const canvas = document.getElementById("screen");
-        const bytes = canvas.getContext("2d").getImageData(0, 0, 320, 200).data;
-        let text = "";
-        for (let start = 0; start < bytes.length; start += 0x8000) {
-            text += String.fromCharCode(...bytes.subarray(start, start + 0x8000));
-        }
-        return btoa(text);
-    });
-    return Buffer.from(base64, "base64");
-}
 
 // Every screen pixel of the canvas's 960 x 720 box, from a screenshot decoded by the page: each
 // must be the canvas pixel under its centre. Chromium puts the box on whole pixels.
@@ -135,29 +108,6 @@ const flight = [
     { keyDown: "Escape", reading: [0, 0, 0, 1] },  // held at the sample: the program ends
 ];
 
-async function act(page, step, mouse) {
-    for (const move of [step.pointer, step.then].filter(Boolean)) {
-        mouse.x += move[0];
-        mouse.y += move[1];
-        await page.mouse.move(mouse.x, mouse.y);
-    }
-    if (step.hook) {
-        await page.evaluate(([h, v]) => window.flightTest.addMotion(h, v), step.hook);
-    }
-    if (step.up) {
-        await page.mouse.up({ button: step.up });
-    }
-    if (step.down) {
-        await page.mouse.down({ button: step.down });
-    }
-    if (step.keyDown) {
-        await page.keyboard.down(step.keyDown);
-    }
-    if (step.keyUp) {
-        await page.keyboard.up(step.keyUp);
-    }
-}
-
 // Set-1 make codes across the whole table, the extended keys by the byte after E0h.
 const makeCodes = {
     Escape: 1, Digit1: 2, Digit0: 11, Backspace: 14, Tab: 15, KeyQ: 16, KeyP: 25, Enter: 28,
@@ -171,7 +121,7 @@ const makeCodes = {
 };
 
 test("key codes map to the scan-code set 1 make codes the keyboard sends", async () => {
-    const { page } = await openPage("checkerfly", "?test");
+    const { page } = await openPage("checkerfly", "?test&rate=display");
     try {
         const mapped = await page.evaluate(async (codes) => {
             const { scanCodes } = await import("./scan_codes.js");
@@ -279,8 +229,8 @@ for (const program of programs) {
                 }
             });
 
-        test("runs paced by animation frames without the hook, until Esc", async () => {
-            const { page, errors } = await openPage(program.name, "");
+        test("runs paced by the pass clock without the hook, until Esc", async () => {
+            const { page, errors, requests } = await openPage(program.name, "");
             try {
                 await page.waitForFunction(() => document.body.dataset.state === "flying");
                 const first = await readCanvas(page);
@@ -288,6 +238,8 @@ for (const program of programs) {
                 assert.notEqual(firstDifference(await readCanvas(page), first), null,
                     "the picture moves on by itself");
                 assert.equal(await page.evaluate(() => window.flightTest), undefined);
+                assert.ok(!requests.some((path) => path.endsWith("test_hook.js")),
+                    "the test hook is fetched only with ?test");
                 await page.keyboard.down("Escape");
                 await page.waitForFunction(() => document.body.dataset.state === "ended");
                 await page.keyboard.up("Escape");

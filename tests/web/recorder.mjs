@@ -9,12 +9,15 @@ export const frameBytes = 320 * 200;
 const widen = (value) => (value << 2) | (value >> 4);
 
 // Every frame of a flight as RGBA through the program's palette: `readings` are the lines of an
-// input script ([h, v, buttons, scanCode] per pass), or a number of passes with the mouse still.
+// input script ([h, v, buttons, scanCode] per pass), a script file's path, or a number of passes
+// with the mouse still.
 export function recordFlight(flightcap, program, readings) {
     const folder = mkdtempSync(join(tmpdir(), "flight-web-"));
     try {
         let inputOptions = ["--frames", String(readings)];
-        if (Array.isArray(readings)) {
+        if (typeof readings === "string") {
+            inputOptions = ["--input", readings];
+        } else if (Array.isArray(readings)) {
             const script = join(folder, "input.txt");
             writeFileSync(script, readings.map((reading) => reading.join(" ")).join("\n") + "\n");
             inputOptions = ["--input", script];

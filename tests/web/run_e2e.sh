@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
-# The browser pages' end-to-end test: run_e2e.sh FLIGHTCAP SITE_DIR
-# Installs the pinned playwright-core (npm ci; no browser download) and runs pages.test.mjs
-# in the machine's Chromium against SITE_DIR served on 127.0.0.1.
+# The browser pages' end-to-end test: run_e2e.sh FLIGHTCAP SITE_DIR WORK_DIR
+# Installs the pinned playwright-core (npm ci; no browser download) into WORK_DIR, a folder of
+# the build, with a copy of the test's modules beside it (Node.js resolves a module's imports
+# from the module's own folder), and runs pages.test.mjs and sharing.test.mjs there in the
+# machine's Chromium against SITE_DIR served on 127.0.0.1. Nothing is written into the source
+# tree; the tests read their fixtures from it (FIXTURES_DIR).
 set -euo pipefail
 flightcap=$1
 site=$2
+work=$3
 here=$(cd "$(dirname "$0")" && pwd)
 if [ ! -f "$site/checkerfly.html" ]; then
     echo "run_e2e: no site in $site; build it first: cmake --preset web && cmake --build --preset web" >&2
     exit 1
 fi
-cd "$here"
+mkdir -p "$work"
+cp "$here/package.json" "$here/package-lock.json" "$here"/*.mjs "$work/"
+cd "$work"
 npm ci --no-audit --no-fund --loglevel=error >/dev/null
-SITE_DIR=$site FLIGHTCAP=$flightcap exec node --test pages.test.mjs
+SITE_DIR=$site FLIGHTCAP=$flightcap FIXTURES_DIR=$here/fixtures \
+    exec node --test pages.test.mjs pacing.test.mjs failures.test.mjs touch_gamepad.test.mjs sharing.test.mjs

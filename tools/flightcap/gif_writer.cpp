@@ -3,8 +3,10 @@
 #include <gif_lib.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "tools/flightcap/shown_text.h"
 #include "tools/flightcap/usage_error.h"
 
 namespace {
@@ -25,17 +27,9 @@ uint64_t gifStart(uint64_t image, uint64_t fps) {
     return (200 * image + fps) / (2 * fps);
 }
 
-// A folder of that name would make the final rename fail only after the whole flight.
-const std::filesystem::path& fileNotFolder(const std::filesystem::path& path) {
-    if (std::filesystem::is_directory(path)) {
-        throw UsageError(path.string() + ": is a folder, not a file to write the GIF to");
-    }
-    return path;
-}
-
-std::string failure(const std::string& path, int errorCode) {
+std::string failure(const std::filesystem::path& path, int errorCode) {
     const char* reason = GifErrorString(errorCode);
-    return path + ": write failed (" + (reason != nullptr ? reason : "GIF error") + ")";
+    return shownPath(path) + ": write failed (" + (reason != nullptr ? reason : "GIF error") + ")";
 }
 
 // The global colour table; giflib copies it wherever it is handed.
@@ -65,7 +59,7 @@ constexpr uint8_t trailer = 0x3B;
 // One image's block, the image descriptor and its compressed pixels: giflib writes the image
 // as a GIF of its own, under the same colour table, and the header and trailer are cut off.
 std::vector<uint8_t> encodeImage(const std::vector<uint8_t>& frame, PixelShape shape,
-                                 const RgbPalette& palette, const std::string& path) {
+                                 const RgbPalette& palette, const std::filesystem::path& path) {
     std::vector<uint8_t> picture;
     scaleFrame(frame.data(), shape, picture);
     std::vector<uint8_t> memory;
@@ -90,7 +84,8 @@ std::vector<uint8_t> encodeImage(const std::vector<uint8_t>& frame, PixelShape s
     }
     if (memory.size() <= headerSize + 1 || memory[headerSize] != imageSeparator ||
         memory.back() != trailer) {
-        throw UsageError(path + ": write failed (giflib's image is not laid out as expected)");
+        throw UsageError(shownPath(path) +
+                         ": write failed (giflib's image is not laid out as expected)");
     }
     return {memory.begin() + headerSize, memory.end() - 1};
 }
@@ -103,7 +98,7 @@ uint16_t gifDelay(uint32_t image, uint32_t fps) {
 
 GifWriter::GifWriter(const std::filesystem::path& path, uint32_t every, uint32_t fps,
                      PixelShape shape)
-    : file_(fileNotFolder(path)),
+    : file_(path),
       every_(every),
       fps_(fps),
       shape_(shape),
@@ -124,6 +119,10 @@ GifWriter::~GifWriter() {
 }
 
 void GifWriter::fail(int errorCode) const {
+    if (file_.writeError() != 0) {
+        throw UsageError(shownPath(file_.path()) + ": write failed (" +
+                         std::strerror(file_.writeError()) + ")");
+    }
     throw UsageError(failure(file_.path(), errorCode));
 }
 
@@ -157,9 +156,8 @@ void GifWriter::frame(uint32_t pass, const uint8_t* bytes) {
         return;
     }
     encoder_.submit([frame = std::vector<uint8_t>(bytes, bytes + frameBufferSize), shape = shape_,
-                     palette = palette_, path = file_.path().string()] {
-        return encodeImage(frame, shape, palette, path);
-    });
+                     palette = palette_,
+                     path = file_.path()] { return encodeImage(frame, shape, palette, path); });
 }
 
 void GifWriter::writeImage(const std::vector<uint8_t>& block) {

@@ -1,18 +1,22 @@
 #include "tools/flightcap/input_script.h"
 
-#include <charconv>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <string_view>
 
+#include "engine/run_scene.h"
+#include "tools/flightcap/shown_text.h"
 #include "tools/flightcap/usage_error.h"
+#include "tools/flightcap/whole_number.h"
 
 namespace {
 
 struct Field {
     const char* name;
-    long min;
-    long max;
+    int64_t min;
+    int64_t max;
 };
 
 constexpr Field fields[4] = {
@@ -26,10 +30,11 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
-std::vector<std::string> splitWords(const std::string& line) {
-    std::vector<std::string> words;
+// The words of a line, as many as there are up to one past four: a fifth is enough to refuse it.
+size_t splitWords(std::string_view line, std::string_view (&words)[5]) {
+    size_t count = 0;
     size_t at = 0;
-    while (at < line.size()) {
+    while (at < line.size() && count < 5) {
         while (at < line.size() && isBlank(line[at])) {
             ++at;
         }
@@ -38,82 +43,107 @@ std::vector<std::string> splitWords(const std::string& line) {
             ++end;
         }
         if (end > at) {
-            words.push_back(line.substr(at, end - at));
+            words[count++] = line.substr(at, end - at);
         }
         at = end;
     }
-    return words;
+    return count;
+}
+
+InputStep parseLine(std::string_view (&words)[5], const std::string& where) {
+    int64_t values[4] = {};
+    for (size_t i = 0; i < 4; ++i) {
+        const std::string_view word = words[i];
+        switch (readNumber(word, fields[i].min, fields[i].max, values[i])) {
+            case NumberReading::good:
+                break;
+            case NumberReading::notANumber:
+                throw UsageError(where + fields[i].name + " '" + shownText(word) +
+                                 "' is not an integer");
+            case NumberReading::outOfRange:
+                throw UsageError(where + fields[i].name + " " + shownText(word) + " is outside " +
+                                 std::to_string(fields[i].min) + ".." +
+                                 std::to_string(fields[i].max));
+        }
+    }
+    return {static_cast<int16_t>(values[0]), static_cast<int16_t>(values[1]),
+            static_cast<uint16_t>(values[2]), static_cast<uint8_t>(values[3])};
 }
 
 }  // namespace
 
 std::vector<InputStep> parseInputScript(std::istream& in, const std::string& name) {
+    const std::string shownName = shownPath(name);
     std::vector<InputStep> steps;
-    std::string line;
-    for (long lineNumber = 1; std::getline(in, line); ++lineNumber) {
-        const std::vector<std::string> words = splitWords(line);
-        if (words.empty() || words.front().front() == '#') {
-            continue;
+    // One byte past the longest line and one for the terminator getline stores.
+    char line[maxScriptLine + 2];
+    for (uint64_t lineNumber = 1;; ++lineNumber) {
+        in.getline(line, sizeof line);
+        const auto read = static_cast<size_t>(in.gcount());
+        const bool ended = in.eof();
+        const std::string where = shownName + ":" + std::to_string(lineNumber) + ": ";
+        if (in.bad()) {
+            break;
         }
-        const std::string where = name + ":" + std::to_string(lineNumber) + ": ";
-        if (words.size() != 4) {
-            throw UsageError(where + "expected four integers 'h v buttons scancode', found " +
-                             std::to_string(words.size()) + " fields");
+        // Full without a newline, or one byte too long: refused before reading on.
+        const size_t length = ended ? read : (in.fail() ? read : read - 1);
+        if ((in.fail() && !ended) || length > maxScriptLine) {
+            throw UsageError(where + "a line longer than " + std::to_string(maxScriptLine) +
+                             " bytes");
         }
-        long values[4] = {};
-        for (int i = 0; i < 4; ++i) {
-            const std::string& word = words[static_cast<size_t>(i)];
-            const char* first = word.data();
-            const char* last = first + word.size();
-            if (*first == '+') {
-                ++first;  // from_chars takes no plus sign
+        std::string_view words[5];
+        const size_t count = splitWords(std::string_view(line, length), words);
+        if (count != 0 && words[0].front() != '#') {
+            if (count != 4) {
+                throw UsageError(where + "expected four integers 'h v buttons scancode', found " +
+                                 (count > 4 ? std::string("more than 4") : std::to_string(count)) +
+                                 " fields");
             }
-            const auto [end, error] = std::from_chars(first, last, values[i]);
-            if (error != std::errc{} || end != last || first == last) {
-                throw UsageError(where + fields[i].name + " '" + word + "' is not an integer");
+            if (steps.size() == maxScriptPasses) {
+                throw UsageError(where + "a script holds at most " +
+                                 std::to_string(maxScriptPasses) + " passes");
             }
-            if (values[i] < fields[i].min || values[i] > fields[i].max) {
-                throw UsageError(where + fields[i].name + " " + word + " is outside " +
-                                 std::to_string(fields[i].min) + ".." +
-                                 std::to_string(fields[i].max));
-            }
+            steps.push_back(parseLine(words, where));
         }
-        steps.push_back({static_cast<int16_t>(values[0]), static_cast<int16_t>(values[1]),
-                         static_cast<uint16_t>(values[2]), static_cast<uint8_t>(values[3])});
+        if (ended) {
+            break;
+        }
     }
     if (in.bad()) {
-        throw UsageError(name + ": cannot be read");
+        throw UsageError(shownName + ": cannot be read (" + std::strerror(errno) + ")");
     }
     if (steps.empty()) {
-        throw UsageError(name + ": holds no input line, so there is no pass to fly");
+        throw UsageError(shownName + ": holds no input line, so there is no pass to fly");
     }
     return steps;
 }
 
 std::vector<InputStep> readInputScript(const std::string& path) {
     if (std::filesystem::is_directory(path)) {
-        throw UsageError(path + ": is a folder, not an input script");
+        throw UsageError(shownPath(path) + ": is a folder, not an input script");
     }
+    errno = 0;
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        throw UsageError(path + ": cannot open the input script");
+        throw UsageError(shownPath(path) + ": cannot open the input script (" +
+                         std::strerror(errno != 0 ? errno : ENOENT) + ")");
     }
     return parseInputScript(file, path);
 }
 
 std::vector<InputStep> flightOfScript(std::vector<InputStep> steps) {
     for (size_t pass = 0; pass < steps.size(); ++pass) {
-        if (steps[pass].scanCode == 1) {
+        if (steps[pass].scanCode == escPressCode) {
             steps.resize(pass + 1);
             return steps;
         }
     }
-    steps.back().scanCode = 1;
+    steps.back().scanCode = escPressCode;
     return steps;
 }
 
 InputStep stillFlightStep(uint32_t pass, uint32_t passes) {
     InputStep step;
-    step.scanCode = pass + 1 >= passes ? 1 : 0;
+    step.scanCode = pass + 1 >= passes ? escPressCode : 0;
     return step;
 }

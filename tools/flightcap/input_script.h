@@ -1,7 +1,7 @@
 // Input scripts: text, one line per pass, "h v buttons scancode": the motion counts that the
 // mouse reports in that pass (signed 16-bit), the button mask (16-bit) and the byte that the
 // keyboard sample at the end of the pass finds (0..255). Empty lines and lines starting with #
-// are skipped.
+// are skipped. The numbers are written as whole_number.h reads them.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,11 @@
 #include <vector>
 
 #include "platform/scripted/scripted_platform.h"
+
+// The longest line a script may hold, in bytes without its newline, and the most passes: a script
+// is read in bounded memory, and an endless or binary one is refused at once.
+inline constexpr size_t maxScriptLine = 1024;
+inline constexpr size_t maxScriptPasses = 100'000'000;
 
 // Parses a whole script; `name` names the source in errors ("NAME:LINE: ..."). Throws UsageError.
 std::vector<InputStep> parseInputScript(std::istream& in, const std::string& name);

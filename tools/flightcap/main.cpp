@@ -1,5 +1,7 @@
 // flightcap: the flight recorder. Runs one program's scene headless and writes what it showed.
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
@@ -9,15 +11,25 @@
 #include "tools/flightcap/gif_writer.h"
 #include "tools/flightcap/hash_printer.h"
 #include "tools/flightcap/input_script.h"
+#include "tools/flightcap/interrupt_cleanup.h"
 #include "tools/flightcap/options.h"
+#include "tools/flightcap/output_cleanup.h"
+#include "tools/flightcap/playing_platform.h"
 #include "tools/flightcap/png_writer.h"
 #include "tools/flightcap/progress_line.h"
 #include "tools/flightcap/raw_writer.h"
 #include "tools/flightcap/recording_platform.h"
+#include "tools/flightcap/shown_text.h"
+#include "tools/flightcap/staged_file.h"
 #include "tools/flightcap/usage_error.h"
+#include "tools/flightcap/video_quality.h"
+#include "tools/flightcap/video_writer.h"
 
 #ifdef FLIGHTCAP_DESKTOP_WINDOW
+#include <SDL.h>
+
 #include "platform/host_platform.h"
+#include "platform/sdl/sdl_platform.h"
 #endif
 
 namespace {
@@ -26,8 +38,14 @@ namespace {
 // it cannot record at all.
 int recordLive(const Options& options) {
 #ifdef FLIGHTCAP_DESKTOP_WINDOW
-    return recordFlight(*findScene(options.scene), hostPlatform(options.scene.c_str()),
-                        *options.record);
+    StagedFile script(*options.record);  // a path that cannot be written is reported first
+    // Without a display the recorder cannot record: its failure, reported as such, before the
+    // platform's own would end the process. The platform's SDL_Init then only counts up.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, desktopVideoDrivers());
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        throw UsageError("--record needs a display (" + shownText(SDL_GetError()) + ")");
+    }
+    return recordFlight(*findScene(options.scene), hostPlatform(options.scene.c_str()), script);
 #else
     (void)options;
     throw UsageError(
@@ -36,7 +54,21 @@ int recordLive(const Options& options) {
 #endif
 }
 
-int record(const Options& options) {
+// Like recordLive: the desktop window ends the process when the replay ends.
+int playLive(const Options& options) {
+#ifdef FLIGHTCAP_DESKTOP_WINDOW
+    return playFlight(*findScene(options.scene), hostPlatform(options.scene.c_str()),
+                      *options.play);
+#else
+    (void)options;
+    throw UsageError(
+        "--play needs the desktop window, and this flightcap was built without "
+        "SDL2 (Debian: libsdl2-dev)");
+#endif
+}
+
+// Flies the scene on the scripted input of --frames or --input and writes the outputs asked for.
+int flyAndWrite(const Options& options) {
     const SceneEntry& scene = *findScene(options.scene);
 
     ScriptedPlatform::InputSource input;
@@ -72,6 +104,15 @@ int record(const Options& options) {
         owned.push_back(std::make_unique<GifWriter>(*options.gifFile, options.every, options.fps,
                                                     options.pixelShape));
     }
+    if (options.videoFile) {
+        const VideoSettings settings{videoFormatOf(*options.videoFile), options.videoFps,
+                                     options.videoShape};
+        auto video = std::make_unique<VideoWriter>(*options.videoFile, settings, options.every);
+        if (!isLossless(settings.format)) {
+            video->setQuality(chooseVideoQuality(settings, options.every, scene, input, passes));
+        }
+        owned.push_back(std::move(video));
+    }
     std::vector<FrameSink*> sinks;
     for (const auto& sink : owned) {
         sinks.push_back(sink.get());
@@ -80,6 +121,7 @@ int record(const Options& options) {
     ProgressLine progress(passes);
     runFlight(scene, std::move(input), sinks, [&](uint32_t pass) { progress.update(pass); });
     progress.done();
+    cleanup::keepCreatedFolders();
     return 0;
 }
 
@@ -92,12 +134,27 @@ int main(int argc, char** argv) {
             std::fputs(helpText, stdout);
             return 0;
         }
-        return options.record ? recordLive(options) : record(options);
+        // A platform that cannot go on ends the process from inside a call, past every
+        // destructor; what the run staged still goes.
+        std::atexit(cleanup::removeAll);
+        if (options.record) {
+            // The window takes SIGINT and SIGTERM as a close request, which completes the script.
+            cleanUpOnSignals({SIGHUP});
+            return recordLive(options);
+        }
+        if (options.play) {
+            cleanUpOnSignals({SIGHUP});
+            return playLive(options);
+        }
+        cleanUpOnSignals({SIGINT, SIGTERM, SIGHUP});
+        return flyAndWrite(options);
     } catch (const UsageError& error) {
+        cleanup::removeAll();
         std::fprintf(stderr, "flightcap: %s\n", error.what());
         return usageErrorStatus;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "flightcap: %s\n", error.what());
+        cleanup::removeAll();
+        std::fprintf(stderr, "flightcap: %s\n", shownText(error.what()).c_str());
         return 1;
     }
 }

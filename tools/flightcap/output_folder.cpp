@@ -1,15 +1,56 @@
 #include "tools/flightcap/output_folder.h"
 
-#include <system_error>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "tools/flightcap/output_cleanup.h"
+#include "tools/flightcap/shown_text.h"
 #include "tools/flightcap/usage_error.h"
 
-const std::filesystem::path& preparedFolder(const std::filesystem::path& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error || !std::filesystem::is_directory(folder)) {
-        throw UsageError(folder.string() + ": cannot create the output folder" +
-                         (error ? " (" + error.message() + ")" : std::string()));
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void fail(const fs::path& folder, const std::string& reason) {
+    throw UsageError(shownPath(folder) + ": cannot create the output folder (" + reason + ")");
+}
+
+}  // namespace
+
+const fs::path& preparedFolder(const fs::path& folder) {
+    if (folder.empty()) {
+        throw UsageError("an empty name is not an output folder");
+    }
+    // The missing folders, innermost first, down to the first one that exists.
+    std::vector<fs::path> missing;
+    struct stat found = {};
+    fs::path at = folder;
+    while (::stat(at.c_str(), &found) != 0) {
+        if (errno != ENOENT) {
+            fail(folder, std::strerror(errno));
+        }
+        missing.push_back(at);
+        const fs::path parent =
+            at.has_filename() ? at.parent_path() : at.parent_path().parent_path();
+        if (parent.empty() || parent == at) {
+            break;
+        }
+        at = parent;
+    }
+    if (missing.empty() || missing.back() != at) {
+        if (!S_ISDIR(found.st_mode)) {
+            fail(folder, std::strerror(ENOTDIR));
+        }
+    }
+    for (auto level = missing.rbegin(); level != missing.rend(); ++level) {
+        if (::mkdir(level->c_str(), 0777) == 0) {
+            cleanup::addCreatedFolder(level->native());
+        } else if (errno != EEXIST || !fs::is_directory(*level)) {
+            fail(folder, std::strerror(errno));
+        }
     }
     return folder;
 }

@@ -1,4 +1,5 @@
-// An output folder, created with its parents if missing, before any file in it is opened.
+// An output folder, created with its parents if missing, before any file in it is opened. The
+// folders created are listed for removal, so a run that fails leaves none of them behind.
 #pragma once
 
 #include <filesystem>

@@ -3,8 +3,10 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "tools/flightcap/output_folder.h"
+#include "tools/flightcap/shown_text.h"
 #include "tools/flightcap/staged_file.h"
 #include "tools/flightcap/usage_error.h"
 
@@ -27,7 +29,9 @@ void writePng(const std::filesystem::path& path, const std::vector<uint8_t>& fra
     image.colormap_entries = 256;
     if (png_image_write_to_stdio(&image, file.stream(), 0, picture.data(), shape.width(),
                                  palette.data()) == 0) {
-        throw UsageError(path.string() + ": write failed (" + image.message + ")");
+        const int code = file.writeError();
+        throw UsageError(shownPath(path) + ": write failed (" +
+                         (code != 0 ? std::strerror(code) : image.message) + ")");
     }
     file.commit();
 }

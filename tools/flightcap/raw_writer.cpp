@@ -20,7 +20,5 @@ void RawWriter::frame(uint32_t, const uint8_t* bytes) {
 }
 
 void RawWriter::finish() {
-    palette_.commit();
-    texture_.commit();
-    frames_.commit();
+    commitTogether({&palette_, &texture_, &frames_});
 }

@@ -1,5 +1,6 @@
 // --raw DIR: palette.bin (768 bytes, the 6-bit components as programmed, entry by entry),
-// frames.bin (64000 bytes a pass, in pass order) and texture.bin (the 65536-byte block).
+// frames.bin (64000 bytes a pass, in pass order) and texture.bin (the 65536-byte block). The
+// three appear together or not at all.
 #pragma once
 
 #include <filesystem>

@@ -2,7 +2,6 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include "tools/flightcap/usage_error.h"
@@ -33,7 +32,6 @@ uint8_t RecordingPlatform::readScanCode() {
                  step_.horizontal, step_.vertical, step_.buttons, step_.scanCode);
     const uint8_t scanCode = step_.scanCode;
     step_ = {};
-    ++passes_;
     return scanCode;
 }
 
@@ -49,32 +47,16 @@ void RecordingPlatform::exitProgram(uint8_t status) {
     inner_.exitProgram(status);
 }
 
-namespace {
-
-// The script of the flight in progress. A real platform that cannot go on (no display, say)
-// ends the process from inside a call, past every destructor; the exit handler still removes
-// the unfinished script, so no partial file is left beside the name.
-StagedFile* scriptInProgress = nullptr;
-
-void discardScriptInProgress() {
-    if (scriptInProgress != nullptr) {
-        scriptInProgress->discard();
-    }
+int recordFlight(const SceneEntry& scene, Platform& inner, const std::filesystem::path& script) {
+    StagedFile file(script);
+    return recordFlight(scene, inner, file);
 }
 
-}  // namespace
-
-int recordFlight(const SceneEntry& scene, Platform& inner, const std::filesystem::path& script) {
-    if (std::filesystem::is_directory(script)) {
-        throw UsageError(script.string() + ": is a folder, not an input script");
-    }
-    StagedFile file(script);
-    static const bool handlerRegistered = std::atexit(discardScriptInProgress) == 0;
-    (void)handlerRegistered;
-    scriptInProgress = &file;
-    RecordingPlatform recorder(inner, file);
+int recordFlight(const SceneEntry& scene, Platform& inner, StagedFile& script) {
+    // A real platform that cannot go on ends the process from inside a call, past every
+    // destructor: the exit handler of output_cleanup.h removes the staging file then.
+    RecordingPlatform recorder(inner, script);
     auto state = std::make_unique<SceneState>();
     scene.run(recorder, *state);
-    scriptInProgress = nullptr;
     return recorder.forwardedStatus();
 }

@@ -34,7 +34,6 @@ class RecordingPlatform final : public Platform {
     // prints one line on standard error and forwards status 2 instead.
     void exitProgram(uint8_t status) override;
 
-    uint32_t passes() const { return passes_; }
     // The status forwarded to the inner platform; -1 before exitProgram.
     int forwardedStatus() const { return forwardedStatus_; }
 
@@ -42,7 +41,6 @@ class RecordingPlatform final : public Platform {
     Platform& inner_;
     StagedFile& script_;
     InputStep step_;  // the readings of the pass in progress
-    uint32_t passes_ = 0;
     int forwardedStatus_ = -1;
 };
 
@@ -50,3 +48,5 @@ class RecordingPlatform final : public Platform {
 // (UsageError) before the flight starts. Returns the status that exitProgram forwarded, where
 // `inner` returns from it at all (a real platform ends the process there).
 int recordFlight(const SceneEntry& scene, Platform& inner, const std::filesystem::path& script);
+// The same, into a script already opened.
+int recordFlight(const SceneEntry& scene, Platform& inner, StagedFile& script);

@@ -1,27 +1,64 @@
-// A file written under a temporary name beside its final one and renamed into place only when
-// complete, so an interrupted or failed run never leaves a partial file that looks finished.
+// An output file that never shows half-written under its name.
+//
+// Where the name is free or holds a regular file, the bytes go to a staging file created beside
+// it (exclusively, under a fresh hidden name ".NAME.XXXXXXXX.partial", never through a link) that
+// is renamed over the name only when complete. A staging name left by a killed run is that
+// run's alone: no later run opens, reuses or removes it.
+//
+// Where the name is a device, a FIFO or a socket (or a link to one), there is no file to replace:
+// the bytes go straight into it, as cp writes there, so `--gif /dev/stdout | ...` streams. Where
+// it is a link to a regular file, the file it names is staged and replaced and the link stays.
+// A folder is refused.
+//
+// Every failure throws UsageError naming the path and the reason the failing call gave.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
+#include <memory>
 
 class StagedFile {
   public:
+    // Opens the staging file (or the device) at once, so a path that cannot be written is
+    // reported before any work.
     explicit StagedFile(std::filesystem::path path);
-    ~StagedFile();  // removes the temporary file unless committed
+    ~StagedFile();  // removes the staging file unless committed
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
 
     void write(const void* bytes, size_t size);
+    // Finishes the file and puts it under its name.
     void commit();
-    // Closes and removes the temporary file unless committed; the destructor does the same.
+    // Closes and removes the staging file unless committed; the destructor does the same.
     void discard();
     std::FILE* stream() { return file_; }
+    // The errno of the first write to the file that failed, 0 while none has: the true reason
+    // behind a library's own "write failed".
+    int writeError() const { return channel_->firstError; }
+    // The name as given, for messages.
     const std::filesystem::path& path() const { return path_; }
 
+    // The descriptor under the stream, and the reason its first failed call gave.
+    struct Channel {
+        int descriptor;
+        int firstError = 0;
+    };
+
   private:
+    friend void commitTogether(std::initializer_list<StagedFile*> files);
+    void finishWriting();
+    void removeStaging();
+
     std::filesystem::path path_;
-    std::filesystem::path temporary_;
+    std::filesystem::path target_;   // what the staging file replaces: the path, or a link's file
+    std::filesystem::path staging_;  // empty where the bytes go straight to a device
+    std::unique_ptr<Channel> channel_;
     std::FILE* file_ = nullptr;
 };
+
+// Commits files that belong together, all or none: every file is finished first, and where a
+// rename fails, the files already renamed are taken back (an earlier file under a name is put
+// back) before the error is thrown.
+void commitTogether(std::initializer_list<StagedFile*> files);

@@ -8,8 +8,20 @@
 //
 // Keyboard: every key press and each repeat leaves its set-1 make code as the last byte the
 // keyboard sent, every release the make code + 128. Reading it takes nothing away.
+//
+// Touch (touch_input.js) and gamepads (gamepad_input.js) add to the same readings: their motion
+// to the mouse's counts, their buttons to the mouse's mask, and their Esc acts as the Esc key.
+// The mouse stays first: everything adds up.
 
+import { GamepadInput } from "./gamepad_input.js";
 import { releaseOffset, scanCodes } from "./scan_codes.js";
+import { TouchInput } from "./touch_input.js";
+
+const escMakeCode = scanCodes.get("Escape");
+
+// A touch screen, even beside a mouse: the page then offers its touch controls.
+export const touchDevice = () =>
+    navigator.maxTouchPoints > 0 || matchMedia("(any-pointer: coarse)").matches;
 
 // Keys whose browser default (scrolling) would move the page under a flying program.
 const scrollingKeys = new Set([
@@ -42,14 +54,20 @@ export class MotionCounter {
 }
 
 export class Input {
-    constructor(canvas) {
+    // buttonBar holds the on-screen hold buttons.
+    constructor(canvas, buttonBar) {
         this.canvas = canvas;
         this.motion = new MotionCounter();
         this.buttons = 0;
         this.lastByte = 0;
         this.listening = false;
+        this.touch = new TouchInput(canvas, buttonBar, this.motion, (held) => this.escape(held));
+        this.gamepad = new GamepadInput();
+        this.gamepadEscape = false;
         this.listeners = [
-            [canvas, "click", () => this.capture()],
+            // A finger's tap is no mouse click: it steers without the pointer captured.
+            [canvas, "click", (event) => event.pointerType === "mouse" || !event.pointerType
+                ? this.capture() : undefined],
             [canvas, "contextmenu", (event) => event.preventDefault()],
             [document, "pointerlockchange", () => this.captureChanged()],
             [document, "mousemove", (event) => this.moved(event)],
@@ -64,6 +82,7 @@ export class Input {
         for (const [target, type, handler] of this.listeners) {
             target.addEventListener(type, handler);
         }
+        this.touch.listen();
         this.listening = true;
     }
 
@@ -72,6 +91,7 @@ export class Input {
         for (const [target, type, handler] of this.listeners) {
             target.removeEventListener(type, handler);
         }
+        this.touch.stop();
         this.listening = false;
         this.buttons = 0;
         if (this.captured()) {
@@ -121,15 +141,27 @@ export class Input {
         }
     }
 
-    readMouseMotion() {
-        return this.motion.take();
+    // An Esc held on the screen or on a gamepad: pressed, released, as the key would be.
+    escape(held) {
+        this.lastByte = escMakeCode + (held ? 0 : releaseOffset);
     }
 
-    readMouseButtons() {
-        return this.buttons;
+    // One pass's readings, [h, v, buttons, scanCode]: the motion counted since the last pass
+    // (taken off the counters) with this pass's stick motion, the buttons held on the mouse, the
+    // screen and the gamepads, and the keyboard's last byte.
+    readPass() {
+        const pad = this.gamepad.read();
+        this.motion.add(pad.horizontal, pad.vertical);
+        if (pad.escape !== this.gamepadEscape) {
+            this.gamepadEscape = pad.escape;
+            this.escape(pad.escape);
+        }
+        const [horizontal, vertical] = this.motion.take();
+        return [horizontal, vertical, this.buttons | this.touch.buttons | pad.buttons, this.lastByte];
     }
 
-    readScanCode() {
-        return this.lastByte;
+    steeringHint() {
+        return touchDevice() ? "Drag a finger on the picture to steer."
+            : "Click the picture to steer.";
     }
 }

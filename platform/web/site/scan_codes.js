@@ -34,4 +34,3 @@ export const scanCodes = new Map(
 );
 
 export const releaseOffset = 128;
-export const escMakeCode = 1;

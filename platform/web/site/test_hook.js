@@ -1,8 +1,11 @@
-// The test hook: a page opened with "?test" in its address lets a test step the program frame
-// by frame and see what it read. It is window.flightTest:
+// The test hook, fetched only by a page opened with "?test" in its address. It is
+// window.flightTest:
 //
 //   state          "loading", "flying", "ended" or "failed"
 //   presented      how many frames have been shown so far
+//   passes         how many passes have been decided (shown or skipped)
+//   shows          one [pass, refresh timestamp, canvas hash] per frame shown: the hash is the
+//                  32-bit FNV-1a of the canvas's RGBA bytes just after the frame was put there
 //   readings       one [h, v, buttons, scanCode] per pass of the frame loop: the motion counts,
 //                  the button mask and the keyboard byte the program read in that pass (the
 //                  lines of a flight recorder input script)
@@ -12,22 +15,22 @@
 //   advance(n = 1)   lets the program go on until n more frames have been shown (or it ended);
 //                    returns a promise of `presented`
 //
-// With the hook the program holds after showing each frame until advance() lets it go on, so a
-// test reads every frame from the canvas and adds input between two frames. Pacing by the
-// animation frame and every input path stay as without it.
-
-export function wantsTestHook() {
-    return new URLSearchParams(location.search).has("test");
-}
+// With "?test" the program holds after showing each frame until advance() lets it go on, so a
+// test reads every frame from the canvas and adds input between two frames; with "?test=watch"
+// it runs freely and the hook only takes notes. Pacing and every input path stay as without it.
 
 export class TestHook {
-    constructor(input) {
+    constructor(input, canvas, mode) {
+        this.canvas = canvas;
+        this.holding = mode !== "watch";
         this.allowed = 0;
         this.waiting = null;   // resolves the program's hold after a frame
         this.targets = [];     // [presented count, resolve] of pending advance() calls
         this.api = {
             state: "loading",
             presented: 0,
+            passes: 0,
+            shows: [],
             readings: [],
             exitStatus: null,
             error: null,
@@ -35,6 +38,24 @@ export class TestHook {
             advance: (frames = 1) => this.advance(frames),
         };
         window.flightTest = this.api;
+    }
+
+    pace(pacer) {
+        pacer.onPass = ({ pass, shown, time }) => {
+            this.api.passes = pass + 1;
+            if (shown) {
+                this.api.shows.push([pass, time, this.canvasHash()]);
+            }
+        };
+    }
+
+    canvasHash() {
+        const bytes = this.canvas.getContext("2d").getImageData(0, 0, 320, 200).data;
+        let hash = 0x811c9dc5;
+        for (let index = 0; index < bytes.length; ++index) {
+            hash = Math.imul(hash ^ bytes[index], 0x01000193);
+        }
+        return hash >>> 0;
     }
 
     advance(frames) {
@@ -68,27 +89,22 @@ export class TestHook {
         });
     }
 
-    // Called once a frame is on the canvas; the promise holds the program until allowed.
+    // Called once a frame is on the canvas; while holding, the promise holds the program until
+    // allowed.
     shown() {
         ++this.api.presented;
         this.settleTargets();
+        if (!this.holding) {
+            return undefined;
+        }
         return new Promise((resolve) => {
             this.waiting = resolve;
             this.release();
         });
     }
 
-    // Each pass reads the motion first, then the buttons, then the keyboard once.
-    motionRead(motion) {
-        this.api.readings.push([motion[0], motion[1], 0, 0]);
-    }
-
-    buttonsRead(buttons) {
-        this.api.readings.at(-1)[2] = buttons;
-    }
-
-    scanCodeRead(scanCode) {
-        this.api.readings.at(-1)[3] = scanCode;
+    passRead(reading) {
+        this.api.readings.push([...reading]);
     }
 
     flying() {

@@ -5,10 +5,9 @@
 #include "platform/dos/dos_services.h"
 
 int main() {
-    uint16_t blockEnd = 0;
-    asm volatile("movw %%ds:2, %0" : "=r"(blockEnd));  // offset 2 of the PSP
-    constexpr uint16_t leftFree = 32 * 1024 / 16;      // paragraphs
-    const auto keep = static_cast<uint16_t>(blockEnd - dos::programSegment() - leftFree);
+    constexpr uint16_t leftFree = 32 * 1024 / 16;  // paragraphs
+    const auto keep =
+        static_cast<uint16_t>(dos::memoryBlockEnd() - dos::programSegment() - leftFree);
     // INT 21h function 31h: terminate and stay resident, keeping DX paragraphs.
     asm volatile("int $0x21" : : "a"(uint16_t{0x3100}), "d"(keep) : "memory");
     return 1;

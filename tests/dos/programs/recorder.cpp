@@ -29,9 +29,9 @@ struct Step {
 
 constexpr uint16_t maxSteps = 1024;
 
-class RecordingPlatform final : public Platform {
+class DosRecordingPlatform final : public Platform {
   public:
-    RecordingPlatform(const Step* steps, uint16_t count, uint16_t file)
+    DosRecordingPlatform(const Step* steps, uint16_t count, uint16_t file)
         : steps_(steps), count_(count), file_(file) {}
 
     void setGraphicsMode() override { dos::setVideoMode(0x13); }
@@ -59,7 +59,7 @@ class RecordingPlatform final : public Platform {
     }
     uint16_t readMouseButtons() override { return current().buttons; }
     uint8_t readScanCode() override {
-        const uint8_t code = pass_ + 1 >= count_ ? 1 : current().scanCode;
+        const uint8_t code = pass_ + 1 >= count_ ? escPressCode : current().scanCode;
         ++pass_;
         return code;
     }
@@ -87,7 +87,7 @@ bool recordScene(const char* fileName, const Step* steps, uint16_t count) {
     if (file < 0) {
         return false;
     }
-    RecordingPlatform platform(steps, count, static_cast<uint16_t>(file));
+    DosRecordingPlatform platform(steps, count, static_cast<uint16_t>(file));
     runScene<P>(platform, sceneState);
     dos::closeHandle(static_cast<uint16_t>(file));
     return !platform.failed();
@@ -110,7 +110,7 @@ int main() {
     auto count = static_cast<uint16_t>(bytes / static_cast<int32_t>(sizeof(Step)));
     // The run ends at the first step that reads Esc.
     for (uint16_t pass = 0; pass < count; ++pass) {
-        if (steps[pass].scanCode == 1) {
+        if (steps[pass].scanCode == escPressCode) {
             count = static_cast<uint16_t>(pass + 1);
             break;
         }

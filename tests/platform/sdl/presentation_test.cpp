@@ -1,16 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "platform/sdl/dac_colour.h"
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "platform/sdl/frame_scaler.h"
 #include "platform/sdl/picture_rect.h"
 
 namespace {
-
-TEST(WindowPixel, PacksRedGreenBlueBelowAnUnusedByte) {
-    EXPECT_EQ(windowPixel(63, 0, 0), 0x00FF0000u);
-    EXPECT_EQ(windowPixel(0, 63, 0), 0x0000FF00u);
-    EXPECT_EQ(windowPixel(0, 0, 63), 0x000000FFu);
-    EXPECT_EQ(windowPixel(32, 16, 1), 0x00824104u);
-}
 
 TEST(PictureRect, LargestCentredFourByThree) {
     struct Case {
@@ -32,6 +29,49 @@ TEST(PictureRect, LargestCentredFourByThree) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(pictureRect(c.width, c.height), c.rect) << c.width << " x " << c.height;
+    }
+}
+
+TEST(ScaleFrame, EveryWindowPixelIsTheScreenPixelUnderItsCentre) {
+    std::vector<uint8_t> frame(frameBufferSize);
+    for (int offset = 0; offset < frameBufferSize; ++offset) {
+        // Neighbouring pixels differ in both directions, so a shift by one shows.
+        frame[static_cast<size_t>(offset)] =
+            static_cast<uint8_t>((offset / screenWidth) * 7 + (offset % screenWidth) * 13);
+    }
+    uint32_t palette[256];
+    for (uint32_t index = 0; index < 256; ++index) {
+        palette[index] = 0xFF000000u | index * 0x010101u;
+    }
+    const uint32_t black = 0xFF000000u;
+    struct Case {
+        int width;
+        int height;
+    };
+    const Case cases[] = {{960, 720},   {320, 240}, {1001, 720}, {640, 600},
+                          {1280, 1024}, {333, 251}, {100, 1},    {3840, 2160}};
+    for (const Case& c : cases) {
+        const int pitch = c.width * 4 + 12;  // rows may be padded
+        std::vector<uint8_t> pixels(static_cast<size_t>(pitch * c.height), 0xAB);
+        scaleFrame(frame.data(), palette, black, pixels.data(), pitch, c.width, c.height);
+        const PictureRect picture = pictureRect(c.width, c.height);
+        int wrong = 0;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                uint32_t shown = 0;
+                std::memcpy(&shown, &pixels[static_cast<size_t>(y * pitch + x * 4)], 4);
+                uint32_t expected = black;
+                const double u = (x - picture.x + 0.5) / picture.width;
+                const double v = (y - picture.y + 0.5) / picture.height;
+                if (u > 0 && u < 1 && v > 0 && v < 1) {
+                    const auto column = static_cast<int>(u * screenWidth);
+                    const auto row = static_cast<int>(v * screenHeight);
+                    expected = palette[frame[static_cast<size_t>(row * screenWidth + column)]];
+                }
+                wrong += shown != expected;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << c.width << " x " << c.height;
     }
 }
 

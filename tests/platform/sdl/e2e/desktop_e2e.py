@@ -13,6 +13,11 @@
   desktop_e2e.py close PROGRAM FLIGHTCAP SCENE CLOSE_REQUEST
       Ends the program with SIGTERM, SIGINT and a window manager's close request in turn:
       each time status 0 and nothing written.
+  desktop_e2e.py pace PROGRAM FLIGHTCAP SCENE
+      The pass clock: with the mouse still, the window's frames over 5 s of the program's running
+      time advance by 70 passes a second, by default and with SDL_RENDER_VSYNC=0; prints the
+      share of a core and the threads the program used. A FLIGHT_PASS_RATE that is no rate is
+      refused with one line on standard error before any window opens.
   desktop_e2e.py no-display PROGRAM
       Without a display the program must fail: one line on standard error, non-zero status.
 
@@ -192,6 +197,39 @@ def close(program_path, flightcap, scene, close_request):
         print(f"{scene}: ends with status 0 on SIGTERM, SIGINT and a close request")
 
 
+# Wide enough for a loaded 2-core machine, narrow enough to tell 70 from a 60 Hz display's
+# refresh. The precise figure comes from scripts/pacing-figures.sh.
+PASS_RATE_RANGE = (64.0, 76.0)
+
+
+def pace(program_path, flightcap, scene):
+    result = subprocess.run([program_path], env={**os.environ, "FLIGHT_PASS_RATE": "fast"},
+                            stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
+    lines = result.stderr.decode(errors="replace").splitlines()
+    if result.returncode == 0 or len(lines) != 1 or "FLIGHT_PASS_RATE" not in lines[0]:
+        raise TestFailure(f"FLIGHT_PASS_RATE=fast: status {result.returncode}, "
+                          f"standard error {lines!r}")
+    with XSession(f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24") as session:
+        # SDL's vsync setting must make no difference: the pass clock paces presenting.
+        for label, environment in (("SDL defaults", {}),
+                                   ("SDL_RENDER_VSYNC=0", {"SDL_RENDER_VSYNC": "0"})):
+            program = RunningProgram(session, program_path, environment=environment)
+            try:
+                recorder = Recorder(flightcap, scene)
+                cpu_before = program.cpu_seconds()
+                clock_before = program.clock()
+                _, _, rate = measure_rate(program, recorder, interval=5.0)
+                share = (program.cpu_seconds() - cpu_before) / (program.clock() - clock_before)
+                print(f"{scene}, {label}: {rate:.1f} passes a second, {100 * share:.1f} % of a "
+                      f"core, {program.threads()} threads")
+                low, high = PASS_RATE_RANGE
+                if not low <= rate <= high:
+                    raise TestFailure(f"{label}: {rate:.1f} passes a second, expected 70 "
+                                      f"({low:.0f}..{high:.0f})")
+            finally:
+                program.stop()
+
+
 def no_display(program_path):
     base = {name: value for name, value in os.environ.items()
             if name not in ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET")
@@ -214,7 +252,7 @@ def no_display(program_path):
 
 def main(arguments):
     modes = {"flight": (fly, 3), "window-manager": (window_manager, 3), "close": (close, 4),
-             "no-display": (no_display, 1)}
+             "pace": (pace, 3), "no-display": (no_display, 1)}
     if not arguments or arguments[0] not in modes or len(arguments) != modes[arguments[0]][1] + 1:
         print(__doc__, file=sys.stderr)
         return 2

@@ -12,8 +12,8 @@ from recorded_flight import FlightTracker
 from window_picture import PictureMismatch, read_xwd, screen_of
 from x_session import TestFailure
 
-# Under vsync the window presents at the display's refresh; Xvfb's is about 60 Hz. A program
-# presenting far faster is not in step with any display.
+# The pass clock keeps a program at 70 passes a second. A program presenting far faster is not
+# paced at all.
 PACED_RATE_LIMIT = 150.0
 VERBOSE = bool(os.environ.get("E2E_VERBOSE"))
 
@@ -26,7 +26,7 @@ class RunningProgram:
     the time it ran.
     """
 
-    def __init__(self, session, program, arguments=()):
+    def __init__(self, session, program, arguments=(), environment=None):
         self.session = session
         self.folder = tempfile.TemporaryDirectory()
         self.stdout = open(os.path.join(self.folder.name, "stdout"), "w+b")
@@ -35,7 +35,8 @@ class RunningProgram:
         self.running_since = time.monotonic()
         # SIGINT at its default, as in a terminal, whatever this test inherited.
         self.process = subprocess.Popen(
-            [program, *arguments], env=session.environment(), stdin=subprocess.DEVNULL,
+            [program, *arguments], env={**session.environment(), **(environment or {})},
+            stdin=subprocess.DEVNULL,
             stdout=self.stdout, stderr=self.stderr,
             preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
         self.window = session.window_of(self.process.pid)
@@ -59,6 +60,16 @@ class RunningProgram:
 
     def alive(self):
         return self.process.poll() is None
+
+    def cpu_seconds(self):
+        """CPU time the program has used, user and system."""
+        with open(f"/proc/{self.process.pid}/stat") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def threads(self):
+        with open(f"/proc/{self.process.pid}/status") as status:
+            return next(int(line.split()[1]) for line in status if line.startswith("Threads:"))
 
     def stop(self):
         if self.alive():
@@ -168,13 +179,13 @@ class Observer:
         self.settle(what, new_input, sent)
 
 
-def measure_rate(program, recorder):
-    """Passes a second while the mouse is still, from two screenshots 0.4 s apart."""
+def measure_rate(program, recorder, interval=0.5):
+    """Passes a second while the mouse is still, from two screenshots `interval` s apart."""
     tracker = FlightTracker(recorder, max_rate=2.0 * PACED_RATE_LIMIT)
     observer = Observer(program, tracker)
     observer.settle("first frame", patience=10.0, unmatched_ok=True)
     first = (observer.last_capture, min(tracker.placements.values()))
-    time.sleep(0.5)
+    time.sleep(interval)
     observer.settle("still flight")
     second = (observer.last_capture, min(tracker.placements.values()))
     rate = (second[1] - first[1]) / (second[0] - first[0])

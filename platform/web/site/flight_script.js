@@ -1,0 +1,152 @@
+// Input scripts, the flight recorder's text form of a flight: one line a pass, four integers
+// "h v buttons scancode" separated by blanks; empty lines and lines whose first word starts
+// with # are skipped. The parser takes exactly what `flightcap --input` takes and words its
+// complaints the same way ("NAME:LINE: ..."), so a file is good or bad in both places alike.
+
+import { maxPasses, Readings } from "./flight_recording.js";
+
+// Larger files are refused before they are read: a script of maxPasses passes of the widest
+// lines ("-32768 -32768 65535 255") is under 8 MiB.
+export const maxScriptBytes = 16 * 1024 * 1024;
+
+export class ScriptError extends Error {}
+
+const fields = [
+    { name: "h", min: -32768n, max: 32767n },
+    { name: "v", min: -32768n, max: 32767n },
+    { name: "buttons", min: 0n, max: 65535n },
+    { name: "scancode", min: 0n, max: 255n },
+];
+
+// The blanks between words: space, tab, carriage return, vertical tab and form feed. Lines end
+// at line feeds only.
+const words = (line) => line.split(/[ \t\r\v\f]+/).filter((word) => word !== "");
+
+// The longest line the recorder reads, in bytes without its line feed.
+const maxLineBytes = 1024;
+
+// How the recorder echoes a word or a file name in a message: every byte outside printable
+// ASCII (and the backslash) escaped, at most 40 characters, cut with "..." at the end (a word)
+// or at the front (a path, whose end names the file).
+const shownLimit = 40;
+const cutMark = "...";
+const encoder = new TextEncoder();
+
+function escapes(text) {
+    return Array.from(encoder.encode(text), (byte) => {
+        if (byte === 0x5c) {
+            return "\\\\";
+        }
+        if (byte >= 0x20 && byte < 0x7f) {
+            return String.fromCharCode(byte);
+        }
+        return "\\x" + byte.toString(16).padStart(2, "0");
+    });
+}
+
+function fitting(pieces) {
+    const kept = [];
+    let length = 0;
+    for (const piece of pieces) {
+        if (length > shownLimit) {
+            break;
+        }
+        kept.push(piece);
+        length += piece.length;
+    }
+    const cut = length > shownLimit;
+    while (cut && length > shownLimit - cutMark.length) {
+        length -= kept.pop().length;
+    }
+    return { kept, cut };
+}
+
+export function shownText(text) {
+    const { kept, cut } = fitting(escapes(text));
+    return kept.join("") + (cut ? cutMark : "");
+}
+
+export function shownPath(text) {
+    const { kept, cut } = fitting(escapes(text).reverse());
+    return (cut ? cutMark : "") + kept.reverse().join("");
+}
+
+// One optional sign, then decimal digits, as the recorder reads its numbers: null where there is
+// no number, undefined past what a 64-bit signed integer holds (out of every range).
+const int64Max = 2n ** 63n - 1n;
+
+function integerOf(word) {
+    if (!/^[+-]?[0-9]+$/.test(word)) {
+        return null;
+    }
+    const magnitude = BigInt(/^[+-]/.test(word) ? word.slice(1) : word);
+    if (magnitude > int64Max) {
+        return undefined;
+    }
+    return word.startsWith("-") ? -magnitude : magnitude;
+}
+
+// The script's lines as Readings; throws ScriptError naming `name` and the line.
+export function parseScript(text, name) {
+    const shown = shownPath(name);
+    const readings = new Readings();
+    const lines = text.split("\n");
+    lines.forEach((line, index) => {
+        const where = `${shown}:${index + 1}: `;
+        if (encoder.encode(line).length > maxLineBytes) {
+            throw new ScriptError(`${where}a line longer than ${maxLineBytes} bytes`);
+        }
+        const found = words(line);
+        if (found.length === 0 || found[0].startsWith("#")) {
+            return;
+        }
+        if (found.length !== 4) {
+            const count = found.length > 4 ? "more than 4" : found.length;
+            throw new ScriptError(`${where}expected four integers 'h v buttons scancode', ` +
+                `found ${count} fields`);
+        }
+        const values = found.map((word, field) => {
+            const { name: fieldName, min, max } = fields[field];
+            const value = integerOf(word);
+            if (value === null) {
+                throw new ScriptError(
+                    `${where}${fieldName} '${shownText(word)}' is not an integer`);
+            }
+            if (value === undefined || value < min || value > max) {
+                throw new ScriptError(
+                    `${where}${fieldName} ${shownText(word)} is outside ${min}..${max}`);
+            }
+            return Number(value);
+        });
+        readings.push(...values);
+    });
+    if (readings.length === 0) {
+        throw new ScriptError(`${shown}: holds no input line, so there is no pass to fly`);
+    }
+    return readings;
+}
+
+// The passes a run of the script makes, as flightcap flies them: up to the first pass whose
+// scan code is 1, or every line with the last pass reading 1. Longer than the page replays is
+// an error.
+export function flightOfScript(readings, name) {
+    let passes = readings.scanCodes.subarray(0, readings.length).indexOf(1) + 1;
+    if (passes === 0) {
+        passes = readings.length;
+        readings.scanCodes[passes - 1] = 1;
+    }
+    readings.length = passes;
+    if (passes > maxPasses) {
+        throw new ScriptError(`${name}: flies ${passes} passes, and this page replays ` +
+            `${maxPasses} at most`);
+    }
+    return readings;
+}
+
+export function formatScript(readings, program) {
+    const lines = [`# h v buttons scancode: one line a pass, recorded on ${program}'s page`];
+    for (let pass = 0; pass < readings.length; ++pass) {
+        lines.push(readings.at(pass).join(" "));
+    }
+    return lines.join("\n") + "\n";
+}

@@ -1,0 +1,262 @@
+// Sharing flights on a program's page: every live flight is recorded from its first pass;
+// "Share" puts it into a link, "Download" into an input script, "Open a flight" (or a file
+// dropped on the picture) and opening a link replay one. The page (flight_page.js) starts the
+// program through `fly` and hands this module every pass's readings and every shown frame.
+//
+// Every message about a link or a file is set as text, never as markup: both come from outside.
+
+import { decodeFlight, encodeFlight, LinkError, maxFragmentLength, programs }
+    from "./flight_link.js";
+import { FlightRecorder, maxPasses } from "./flight_recording.js";
+import { Replay } from "./flight_replay.js";
+import { flightOfScript, formatScript, maxScriptBytes, parseScript, ScriptError }
+    from "./flight_script.js";
+
+const byId = (id) => document.getElementById(id);
+
+const twoDigits = (value) => String(value).padStart(2, "0");
+// SCENE-YYYYMMDD-HHMMSS.txt in the viewer's local time.
+export function scriptFileName(program, time) {
+    const date = `${time.getFullYear()}${twoDigits(time.getMonth() + 1)}` +
+        twoDigits(time.getDate());
+    const clock = [time.getHours(), time.getMinutes(), time.getSeconds()].map(twoDigits).join("");
+    return `${program}-${date}-${clock}.txt`;
+}
+
+export class FlightSharing {
+    // `fly(replay)` starts the program afresh, reading `replay` or, for null, the live devices,
+    // and returns the pacer of its passes.
+    constructor(program, canvas, fly) {
+        this.program = program;
+        this.fly = fly;
+        this.recorder = null;
+        this.replay = null;
+        this.started = new Date();
+        this.elements = {
+            share: byId("share"),
+            download: byId("download"),
+            open: byId("open-flight"),
+            flyYourself: byId("fly-yourself"),
+            link: byId("share-link"),
+            message: byId("flight-message"),
+            bar: byId("replay"),
+        };
+        this.controls = {
+            state: byId("replay-state"),
+            progress: byId("replay-progress"),
+            passLabel: byId("replay-pass"),
+            pause: byId("replay-pause"),
+        };
+        const { share, download, open, flyYourself } = this.elements;
+        share.addEventListener("click", () => this.share().catch((error) =>
+            this.say(`The flight could not be put into a link: ${error.message}`, "error")));
+        download.addEventListener("click", () => this.download());
+        open.addEventListener("change", () => {
+            const [file] = open.files;
+            open.value = "";
+            if (file) {
+                this.openFile(file);
+            }
+        });
+        flyYourself.addEventListener("click", () => this.flyLive());
+        this.controls.pause.addEventListener("click", () => this.replay?.togglePause());
+        byId("replay-restart").addEventListener("click",
+            () => this.startReplay(this.replay.readings));
+        canvas.addEventListener("dragover", (event) => {
+            if (event.dataTransfer?.types.includes("Files")) {
+                event.preventDefault();
+                event.dataTransfer.dropEffect = "copy";
+            }
+        });
+        canvas.addEventListener("drop", (event) => {
+            event.preventDefault();
+            const [file] = event.dataTransfer?.files ?? [];
+            if (file) {
+                this.openFile(file);
+            }
+        });
+        window.addEventListener("hashchange", () => this.openFragment());
+    }
+
+    // The first flight of the page: the link's, where it carries one, or a live one.
+    begin() {
+        if (location.hash.length > 1) {
+            this.openFragment();
+        } else {
+            this.flyLive();
+        }
+    }
+
+    get replaying() {
+        return this.replay !== null;
+    }
+
+    flyLive() {
+        this.replay = null;
+        this.recorder = new FlightRecorder(() => this.recordingFull());
+        this.started = new Date();
+        // The address no longer names the flight that was replayed.
+        if (location.hash) {
+            history.replaceState(null, "", location.pathname + location.search);
+        }
+        this.elements.bar.hidden = true;
+        this.elements.flyYourself.hidden = true;
+        this.setSharing(true);
+        this.fly(null);
+    }
+
+    // The replay flies as flightcap flies the same script: up to the first pass that reads Esc,
+    // where a live flight shared before its end gets Esc read at its last pass.
+    startReplay(readings) {
+        this.recorder = null;
+        this.replay = new Replay(flightOfScript(readings, "the flight"), this.controls);
+        this.started = new Date();
+        this.elements.bar.hidden = false;
+        this.elements.flyYourself.hidden = false;
+        this.setSharing(true);
+        this.replay.pacer = this.fly(this.replay);
+    }
+
+    async openFragment() {
+        const fragment = location.hash.slice(1);
+        if (fragment === "") {
+            return;
+        }
+        try {
+            const readings = await decodeFlight(fragment, this.program);
+            this.say("");
+            this.startReplay(readings);
+        } catch (error) {
+            if (!(error instanceof LinkError)) {
+                throw error;
+            }
+            this.refuse(error.message, error.program && programs.includes(error.program)
+                ? { text: `Replay it on ${error.program}'s page.`,
+                    href: `${error.program}.html${location.search}#${fragment}` }
+                : null);
+        }
+    }
+
+    async openFile(file) {
+        if (file.size > maxScriptBytes) {
+            this.refuse(`${file.name}: is ${file.size} bytes; an input script this page ` +
+                `opens is at most ${maxScriptBytes} bytes.`);
+            return;
+        }
+        let readings;
+        try {
+            readings = flightOfScript(parseScript(await file.text(), file.name), file.name);
+        } catch (error) {
+            if (!(error instanceof ScriptError)) {
+                throw error;
+            }
+            this.refuse(error.message);
+            return;
+        }
+        this.say("");
+        this.startReplay(readings);
+    }
+
+    // A link or a file that cannot be replayed. Where nothing flies yet (a bad link opened the
+    // page) the program is not started, and the viewer can start flying from here.
+    refuse(message, link = null) {
+        this.say(message, "error", link);
+        if (!this.recorder && !this.replay) {
+            document.body.dataset.state = "refused";
+            this.elements.flyYourself.hidden = false;
+            this.setSharing(false);
+        }
+    }
+
+    // The readings of the flight on the screen: the replayed one whole, a live one so far.
+    flight() {
+        return this.replay ? this.replay.readings : this.recorder?.readings;
+    }
+
+    async share() {
+        const readings = this.flight();
+        if (!readings || readings.length === 0) {
+            this.say("There is no flight to share yet.");
+            return;
+        }
+        const fragment = await encodeFlight(this.program, readings);
+        if (fragment.length > maxFragmentLength) {
+            this.say(`This flight is too long for a link (${fragment.length} characters); ` +
+                "download it instead.", "error");
+            return;
+        }
+        const url = new URL(location.href);
+        url.hash = fragment;
+        const { link } = this.elements;
+        link.value = url.href;
+        link.hidden = false;
+        link.select();
+        const passes = `${readings.length} passes, a link of ${url.href.length} characters`;
+        try {
+            await navigator.clipboard.writeText(url.href);
+            this.say(`The link to this flight (${passes}) is copied to the clipboard.`);
+        } catch {
+            this.say(`The link to this flight (${passes}) is in the box: copy it from there.`);
+        }
+    }
+
+    download() {
+        const readings = this.flight();
+        if (!readings || readings.length === 0) {
+            this.say("There is no flight to download yet.");
+            return;
+        }
+        const blob = new Blob([formatScript(readings, this.program)], { type: "text/plain" });
+        const anchor = document.createElement("a");
+        anchor.href = URL.createObjectURL(blob);
+        anchor.download = scriptFileName(this.program, this.started);
+        anchor.click();
+        setTimeout(() => URL.revokeObjectURL(anchor.href), 60_000);
+    }
+
+    recordingFull() {
+        this.setSharing(false);
+        this.say(`This flight has passed ${maxPasses} passes, the most the page keeps: ` +
+            "sharing is off for it, and the program flies on.");
+    }
+
+    setSharing(on) {
+        this.elements.share.disabled = !on;
+        this.elements.download.disabled = !on;
+        if (!on) {
+            this.elements.link.hidden = true;
+        }
+    }
+
+    say(text, kind = "note", link = null) {
+        const { message } = this.elements;
+        message.textContent = text;
+        message.dataset.kind = kind;
+        if (link) {
+            const anchor = document.createElement("a");
+            anchor.href = link.href;
+            anchor.textContent = link.text;
+            message.append(" ", anchor);
+        }
+        message.hidden = text === "";
+    }
+
+    // The program's readings and frames, handed on by the page.
+    passRead(reading) {
+        this.recorder?.passRead(reading);
+    }
+
+    frameShown() {
+        this.replay?.frameShown();
+    }
+
+    programEnded() {
+        this.replay?.finish();
+        this.elements.flyYourself.hidden = false;
+    }
+
+    replayText(programName) {
+        return `Replaying a shared flight of ${programName}: the mouse, touch and keys do not ` +
+            "steer.";
+    }
+}

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds the optimised preset and prints the desktop programs' pacing figures under a private
+# Xvfb: passes a second, share of a core, threads, exec to first picture (medians of N runs).
+#
+#   scripts/pacing-figures.sh [REPETITIONS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/configure.sh release >/dev/null
+cmake --build --preset release --target checkerfly plasmafly mazewalk flightcap >/dev/null
+exec python3 scripts/pacing_figures.py build/release "${1:-5}"

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Sets up and builds the Debian package, build/package/flight-demos_VERSION_ARCH.deb: the desktop
+# programs and the flight recorder (the package preset, for /usr), with the web site and the DOS
+# programs that the web and dos presets build, menu entries, icons, metainfo and manual pages.
+# Prints the package's path as its last line.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+for preset in web dos; do
+    scripts/configure.sh "$preset" >/dev/null
+    cmake --build --preset "$preset" >/dev/null
+done
+# The compiler and linker flags that Debian builds its own packages with (hardening included).
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+scripts/configure.sh package \
+    -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+    -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
+cmake --build --preset package >/dev/null
+rm -f build/package/*.deb
+cpack --preset package >/dev/null
+ls build/package/*.deb

@@ -1,0 +1,179 @@
+"""flightcap's outputs under faults: devices, links, concurrent runs, signals, failed runs.
+
+Usage: outputs_test.py FLIGHTCAP
+"""
+
+import os
+import re
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+FLIGHTCAP = None
+STAGING = re.compile(r"^\..+\.[0-9a-f]{12}\.partial$")
+
+
+def flightcap(*args, **kwargs):
+    return subprocess.run([FLIGHTCAP, *map(str, args)], capture_output=True, **kwargs)
+
+
+def names(folder):
+    return sorted(p.name for p in Path(folder).iterdir())
+
+
+class Folder(unittest.TestCase):
+    def setUp(self):
+        self.temp = tempfile.TemporaryDirectory()
+        self.root = Path(self.temp.name)
+
+    def tearDown(self):
+        self.temp.cleanup()
+
+    def gif_of(self, scene, frames):
+        path = self.root / f"expected-{scene}-{frames}.gif"
+        result = flightcap(scene, "--frames", frames, "--gif", path)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return path.read_bytes()
+
+
+class DevicesAndLinksTest(Folder):
+    def test_a_pipe_behind_a_name_is_streamed_into(self):
+        expected = self.gif_of("checkerfly", 5)
+        (self.root / "d").mkdir()
+        os.symlink("/proc/self/fd/1", self.root / "d" / "stdout")
+        cases = [
+            # the name, standard output
+            ("/dev/stdout", subprocess.PIPE),
+            (self.root / "d" / "stdout", subprocess.PIPE),
+            # standard output a regular file: the file behind the link gets the GIF
+            (self.root / "d" / "stdout", "file"),
+        ]
+        for name, out in cases:
+            with self.subTest(name=str(name), out=str(out)):
+                if out == "file":
+                    with open(self.root / "p.gif", "wb") as target:
+                        result = subprocess.run(
+                            [FLIGHTCAP, "checkerfly", "--frames", "5", "--gif", name],
+                            stdout=target, stderr=subprocess.PIPE)
+                    shown = (self.root / "p.gif").read_bytes()
+                else:
+                    result = flightcap("checkerfly", "--frames", 5, "--gif", name)
+                    shown = result.stdout
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(shown, expected)
+                self.assertTrue((self.root / "d" / "stdout").is_symlink())
+                self.assertEqual(names(self.root / "d"), ["stdout"])
+
+    def test_a_device_stays_a_device(self):
+        if os.geteuid() != 0:
+            self.skipTest("making a device node needs root")
+        os.mknod(self.root / "null", 0o666 | stat.S_IFCHR, os.makedev(1, 3))
+        result = flightcap("checkerfly", "--frames", 5, "--gif", self.root / "null")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertTrue(stat.S_ISCHR(os.lstat(self.root / "null").st_mode))
+        self.assertEqual(names(self.root), ["null"])
+
+    def test_a_full_device_fails_with_its_reason(self):
+        result = flightcap("checkerfly", "--frames", 5, "--gif", "/dev/full")
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.stderr,
+                         b"flightcap: /dev/full: write failed (No space left on device)\n")
+
+    def test_a_planted_staging_link_is_not_followed(self):
+        (self.root / "victim.txt").write_text("victim")
+        os.symlink("victim.txt", self.root / "o.gif.partial")
+        os.mkdir(self.root / "raw")
+        os.symlink("../victim.txt", self.root / "raw" / "frames.bin.partial")
+        result = flightcap("checkerfly", "--frames", 5, "--gif", self.root / "o.gif",
+                           "--raw", self.root / "raw")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual((self.root / "victim.txt").read_text(), "victim")
+        self.assertFalse((self.root / "o.gif").is_symlink())
+        self.assertEqual((self.root / "o.gif").read_bytes(), self.gif_of("checkerfly", 5))
+        self.assertEqual(names(self.root / "raw"),
+                         ["frames.bin", "frames.bin.partial", "palette.bin", "texture.bin"])
+
+
+class ConcurrentRunsTest(Folder):
+    def test_two_runs_of_one_name_each_leave_a_whole_file(self):
+        same = self.root / "same.gif"
+        runs = [subprocess.Popen([FLIGHTCAP, scene, "--frames", "150", "--gif", same],
+                                 stderr=subprocess.PIPE) for scene in ("checkerfly", "plasmafly")]
+        for run in runs:
+            _, error = run.communicate()
+            self.assertEqual(run.returncode, 0, error)
+        result = same.read_bytes()
+        self.assertIn(result, (self.gif_of("checkerfly", 150), self.gif_of("plasmafly", 150)))
+        self.assertFalse([n for n in names(self.root) if STAGING.match(n)])
+
+
+class FailedRunsTest(Folder):
+    def test_a_run_that_fails_leaves_nothing_new(self):
+        (self.root / "raw" / "frames.bin").mkdir(parents=True)
+        cases = [
+            # arguments, what the line must say
+            (["--raw", "raw"], "raw/frames.bin: is a folder, not a file to write"),
+            (["--gif", ""], "'' names a folder"),
+            (["--png", "new/deep/png", "--gif", "new/x/"], "names a folder"),
+            (["--raw", "new/deep/raw", "--gif", "new"], "new: is a folder"),
+        ]
+        for arguments, expected in cases:
+            with self.subTest(arguments=arguments):
+                result = flightcap("checkerfly", "--frames", 2000, *arguments, cwd=self.root)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertIn(expected, result.stderr.decode())
+                self.assertEqual(names(self.root), ["raw"])
+                self.assertEqual(names(self.root / "raw"), ["frames.bin"])
+
+
+class SignalTest(Folder):
+    def start_long_run(self):
+        process = subprocess.Popen(
+            [FLIGHTCAP, "checkerfly", "--frames", "100000", "--raw", self.root / "out" / "raw",
+             "--gif", self.root / "f.gif", "--png", self.root / "png"],
+            stderr=subprocess.PIPE)
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            if len(list((self.root / "png").glob("*.png"))) >= 3:
+                return process
+            time.sleep(0.02)
+        process.kill()
+        self.fail("the run did not get going")
+
+    def test_a_stop_signal_removes_staging_files_and_ends_with_the_signal(self):
+        for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=number.name):
+                process = self.start_long_run()
+                self.assertTrue([n for n in names(self.root / "out" / "raw") if STAGING.match(n)])
+                process.send_signal(number)
+                _, error = process.communicate(timeout=30)
+                self.assertEqual(process.returncode, -number, error)
+                self.assertEqual(names(self.root), ["png"])
+                left = [n for n in names(self.root / "png") if not re.match(r"frame-\d+\.png$", n)]
+                self.assertEqual(left, [])
+                for picture in (self.root / "png").iterdir():
+                    picture.unlink()
+                (self.root / "png").rmdir()
+
+    def test_after_a_kill_the_leftovers_are_hidden_staging_names_a_later_run_ignores(self):
+        process = self.start_long_run()
+        process.kill()
+        process.communicate()
+        left = names(self.root / "out" / "raw")
+        self.assertEqual(len(left), 3)
+        self.assertTrue(all(STAGING.match(n) for n in left), left)
+        result = flightcap("checkerfly", "--frames", 3, "--raw", self.root / "out" / "raw")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(names(self.root / "out" / "raw"),
+                         sorted(left + ["frames.bin", "palette.bin", "texture.bin"]))
+        self.assertEqual((self.root / "out" / "raw" / "frames.bin").stat().st_size, 3 * 64000)
+
+
+if __name__ == "__main__":
+    FLIGHTCAP = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)

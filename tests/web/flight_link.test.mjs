@@ -1,0 +1,123 @@
+// The flight link encoding: flights come back exactly, the fixed set of flights stays within
+// the link budget, and every kind of bad fragment is refused with its own message.
+import assert from "node:assert/strict";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { pathToFileURL } from "node:url";
+import { test } from "node:test";
+
+import {
+    crc32, decodeBody, decodeFlight, encodeBody, encodeFlight, maxBodyBytes, maxFragmentLength,
+} from "../../platform/web/site/flight_link.js";
+import { maxPasses, Readings } from "../../platform/web/site/flight_recording.js";
+import { linkBudget, sampleFlights } from "./link_sizes.mjs";
+
+const sameReadings = (actual, expected) =>
+    assert.deepEqual(actual.toArray(), expected.toArray());
+
+test("flights come back exactly, the extremes of every reading included", async () => {
+    const extremes = Readings.from([
+        [-32768, 32767, 65535, 255], [32767, -32768, 0, 0], [0, 0, 0, 1], [-1, 1, 7, 129],
+    ]);
+    const flights = [extremes, Readings.from([[0, 0, 0, 0]]), sampleFlights()[2].readings(60)];
+    for (const readings of flights) {
+        sameReadings(await decodeFlight(await encodeFlight("mazewalk", readings), "mazewalk"),
+            readings);
+    }
+});
+
+test("the body's layout: pass count, four columns of zigzag differences, CRC-32", () => {
+    const body = encodeBody(Readings.from([[1, -1, 0, 30], [1, -2, 2, 0]]));
+    // 2 passes; h +1 +0; v -1 -1; buttons 0 +2; scancode +30 -30.
+    const content = [2, 2, 0, 1, 1, 0, 4, 60, 59];
+    assert.deepEqual(Array.from(body.subarray(0, -4)), content);
+    assert.equal(new DataView(body.buffer, body.byteOffset).getUint32(content.length, true),
+        crc32(Uint8Array.from(content)));
+    assert.equal(crc32(new TextEncoder().encode("123456789")), 0xcbf43926);
+});
+
+test("sample flights of 60 s need at most 8 KB of link", async () => {
+    for (const flight of sampleFlights()) {
+        const fragment = await encodeFlight("checkerfly", flight.readings(60));
+        const link = `http://127.0.0.1:8000/checkerfly.html#${fragment}`;
+        assert.ok(link.length <= linkBudget, `${flight.name}: ${link.length} characters`);
+    }
+});
+
+async function deflated(bytes) {
+    const stream = new Blob([bytes]).stream().pipeThrough(new CompressionStream("deflate-raw"));
+    return new Uint8Array(await new Response(stream).arrayBuffer());
+}
+const base64Url = (bytes) => Buffer.from(bytes).toString("base64url");
+const withCheck = (content) => {
+    const body = new Uint8Array(content.length + 4);
+    body.set(content);
+    new DataView(body.buffer).setUint32(content.length, crc32(content), true);
+    return body;
+};
+
+test("bad fragments are refused with a message that says what is wrong", async () => {
+    const good = await encodeFlight("checkerfly", sampleFlights()[2].readings(5));
+    const data = good.split(".")[3];
+    const middle = Math.floor(data.length / 2);
+    const changed = data.slice(0, middle) + (data[middle] === "A" ? "B" : "A") +
+        data.slice(middle + 1);
+    const bomb = base64Url(await deflated(new Uint8Array(maxBodyBytes + 1)));
+    const cases = [
+        ["foreign", "section-2", /not a shared flight/],
+        ["no data part", "flight.1.checkerfly", /not a shared flight/],
+        ["newer version", `flight.2.checkerfly.${data}`,
+            /encoding version 2; this page reads version 1/],
+        ["other program", `flight.1.plasmafly.${data}`, /flight of plasmafly, and this is/],
+        ["unknown program", `flight.1.doom.${data}`, /"doom", which is no program/],
+        ["truncated", `flight.1.checkerfly.${data.slice(0, middle)}`, /does not unpack|check/],
+        ["empty data", "flight.1.checkerfly.", /does not unpack|too short/],
+        ["one character changed", `flight.1.checkerfly.${changed}`, /does not unpack|check/],
+        ["a character outside base64url", `flight.1.checkerfly.${data}+`, /characters/],
+        ["too long", `flight.1.checkerfly.${"A".repeat(maxFragmentLength)}`,
+            new RegExp(`characters long; a shared flight is at most ${maxFragmentLength}`)],
+        ["unpacks too far", `flight.1.checkerfly.${bomb}`, /unpacks to more than/],
+    ];
+    for (const [name, fragment, message] of cases) {
+        await assert.rejects(decodeFlight(fragment, "checkerfly"), message, name);
+    }
+    const otherProgram = await decodeFlight(`flight.1.plasmafly.${data}`, "checkerfly")
+        .catch((error) => error);
+    assert.equal(otherProgram.program, "plasmafly", "names the page that replays it");
+});
+
+test("a body that passes its check is still held to the form", () => {
+    const cases = [
+        ["no pass", [0], /claims 0 passes/],
+        ["too many passes", [0xff, 0xff, 0x7f], new RegExp(`1\\.\\.${maxPasses}`)],
+        ["ends inside a pass", [2, 0, 0, 0], /ends inside a pass/],
+        ["bytes past the last pass", [1, 0, 0, 0, 0, 9], /bytes past its last pass/],
+        ["a value past 16 bits", [1, 0x80, 0x80, 0x04, 0, 0, 0], /horizontal reading is out/],
+        ["a varint of four bytes", [1, 0x80, 0x80, 0x80, 0x01, 0, 0, 0], /wider than any/],
+        ["a scan code past a byte", [1, 0, 0, 0, 0x80, 0x04], /scanCodes reading is out/],
+    ];
+    for (const [name, content, message] of cases) {
+        assert.throws(() => decodeBody(withCheck(Uint8Array.from(content))), message, name);
+    }
+    assert.throws(() => decodeBody(Uint8Array.from([1, 0, 0, 0, 0, 1, 2, 3, 4])),
+        /fails its check/);
+});
+
+test("the README's decoder reads the page's links", async () => {
+    const readme = readFileSync(new URL("../../README.md", import.meta.url), "utf8");
+    const [, decoder] = /## The link encoding[\s\S]*?```js\n([\s\S]*?)```/.exec(readme);
+    const folder = mkdtempSync(join(tmpdir(), "readme-decoder-"));
+    try {
+        const module = join(folder, "decoder.mjs");
+        writeFileSync(module, `${decoder}\nexport { readFlightLink };\n`);
+        const { readFlightLink } = await import(pathToFileURL(module).href);
+        const readings = sampleFlights()[2].readings(20);
+        readings.push(-32768, 32767, 65535, 255);
+        const link = `http://127.0.0.1/plasmafly.html#${await encodeFlight("plasmafly", readings)}`;
+        assert.deepEqual(await readFlightLink(link),
+            { program: "plasmafly", readings: readings.toArray() });
+    } finally {
+        rmSync(folder, { recursive: true, force: true });
+    }
+});

@@ -1,0 +1,77 @@
+#include "tools/flightcap/output_cleanup.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+namespace cleanup {
+namespace {
+
+struct Registry {
+    std::mutex lock;
+    std::vector<std::string> stagingFiles;
+    std::vector<std::string> createdFolders;
+};
+
+// Never destroyed: the exit handler and the signal thread may use it while statics go.
+Registry& registry() {
+    static Registry* const instance = new Registry;
+    return *instance;
+}
+
+void removeListed(Registry& r) {
+    for (const std::string& path : r.stagingFiles) {
+        ::unlink(path.c_str());
+    }
+    r.stagingFiles.clear();
+    // rmdir takes only an empty folder, so nothing anyone else put there goes.
+    for (auto folder = r.createdFolders.rbegin(); folder != r.createdFolders.rend(); ++folder) {
+        ::rmdir(folder->c_str());
+    }
+    r.createdFolders.clear();
+}
+
+}  // namespace
+
+void addStagingFile(const std::string& path) {
+    Registry& r = registry();
+    const std::lock_guard hold(r.lock);
+    r.stagingFiles.push_back(path);
+}
+
+void dropStagingFile(const std::string& path) {
+    Registry& r = registry();
+    const std::lock_guard hold(r.lock);
+    const auto found = std::find(r.stagingFiles.begin(), r.stagingFiles.end(), path);
+    if (found != r.stagingFiles.end()) {
+        r.stagingFiles.erase(found);
+    }
+}
+
+void addCreatedFolder(const std::string& path) {
+    Registry& r = registry();
+    const std::lock_guard hold(r.lock);
+    r.createdFolders.push_back(path);
+}
+
+void keepCreatedFolders() {
+    Registry& r = registry();
+    const std::lock_guard hold(r.lock);
+    r.createdFolders.clear();
+}
+
+void removeAllAndHold() {
+    Registry& r = registry();
+    r.lock.lock();  // never released: the process is ending
+    removeListed(r);
+}
+
+void removeAll() {
+    Registry& r = registry();
+    const std::lock_guard hold(r.lock);
+    removeListed(r);
+}
+
+}  // namespace cleanup

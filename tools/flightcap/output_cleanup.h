@@ -1,0 +1,27 @@
+// What a run takes away when it stops short: the staging files it has open and the output folders
+// it created. A failed run, a run ended by a signal and a platform that ends the process from
+// inside a call all leave the disk as it was, bar the files already complete.
+//
+// Thread-safe: picture writers stage files on worker threads.
+#pragma once
+
+#include <string>
+
+namespace cleanup {
+
+// A staging file that is to go unless it is taken off again (renamed into place or removed).
+void addStagingFile(const std::string& path);
+void dropStagingFile(const std::string& path);
+
+// A folder this run created; removed, where still empty, unless the run succeeds.
+void addCreatedFolder(const std::string& path);
+// The run succeeded: the folders it created stay.
+void keepCreatedFolders();
+
+// Removes every staging file still listed, then every created folder still empty, newest first.
+// Ends with the registry held, so no file can be staged or put in place while the process ends.
+void removeAllAndHold();
+// The same, for a run that goes on (a failed run returning its status from main).
+void removeAll();
+
+}  // namespace cleanup

@@ -1,0 +1,35 @@
+#include "tools/flightcap/playing_platform.h"
+
+#include <memory>
+
+#include "engine/run_scene.h"
+#include "tools/flightcap/input_script.h"
+
+InputStep PlayingPlatform::step() const {
+    // Past the flight's end (never, for a flight whose last pass reads Esc) the program ends.
+    return pass_ < flight_.size() ? flight_[pass_] : InputStep{0, 0, 0, escPressCode};
+}
+
+MouseMotion PlayingPlatform::readMouseMotion() {
+    (void)window_.readMouseMotion();  // the window's motion is dropped, as the reading resets it
+    return {step().horizontal, step().vertical};
+}
+
+uint16_t PlayingPlatform::readMouseButtons() {
+    (void)window_.readMouseButtons();
+    return step().buttons;
+}
+
+uint8_t PlayingPlatform::readScanCode() {
+    const uint8_t held = window_.readScanCode();
+    const uint8_t scanCode = held == escPressCode ? escPressCode : step().scanCode;
+    ++pass_;
+    return scanCode;
+}
+
+int playFlight(const SceneEntry& scene, Platform& window, const std::string& scriptPath) {
+    const std::vector<InputStep> flight = flightOfScript(readInputScript(scriptPath));
+    PlayingPlatform player(window, flight);
+    auto state = std::make_unique<SceneState>();
+    return scene.run(player, *state);
+}

@@ -1,0 +1,47 @@
+// Replays an input script in a real window: the display calls go to the window's platform, the
+// readings come from the script, pass by pass. The window's own devices are still read every
+// pass, so its events are handled and its presenting keeps its pace, but they do not steer;
+// only Esc held there (or the window closed, which reads as Esc) ends the replay early, the
+// way a live flight ends, with exit status 0.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/scripted/scripted_platform.h"
+#include "tools/flightcap/flight.h"
+
+class PlayingPlatform final : public Platform {
+  public:
+    // `flight` as flightOfScript makes it: its last pass reads Esc. It must outlive the run.
+    PlayingPlatform(Platform& window, const std::vector<InputStep>& flight)
+        : window_(window), flight_(flight) {}
+
+    void setGraphicsMode() override { window_.setGraphicsMode(); }
+    void setTextMode() override { window_.setTextMode(); }
+    void setDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) override {
+        window_.setDacEntry(index, red, green, blue);
+    }
+    uint8_t* frameBuffer() override { return window_.frameBuffer(); }
+    void presentFrame() override { window_.presentFrame(); }
+    MouseMotion readMouseMotion() override;
+    uint16_t readMouseButtons() override;
+    uint8_t readScanCode() override;
+    void exitProgram(uint8_t status) override { window_.exitProgram(status); }
+
+    // Passes whose keyboard sample has been taken.
+    uint32_t passes() const { return pass_; }
+
+  private:
+    InputStep step() const;
+
+    Platform& window_;
+    const std::vector<InputStep>& flight_;
+    uint32_t pass_ = 0;
+};
+
+// Reads the script (a bad one is a UsageError before any window opens), then flies it on
+// `window`. Returns the exit status where `window` returns from exitProgram at all.
+int playFlight(const SceneEntry& scene, Platform& window, const std::string& scriptPath);

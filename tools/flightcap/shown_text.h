@@ -1,0 +1,16 @@
+// Text from outside (a script's word, an argument, a path) as one error message shows it: on one
+// line, at most `shownLimit` characters, every control or non-ASCII byte and the backslash
+// written as an escape ("\x1b", "\\"), so nothing the text holds can reach the terminal raw.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+inline constexpr size_t shownLimit = 40;
+
+// The start of `text`, with "..." where it was cut.
+std::string shownText(std::string_view text);
+// The end of the path, which names the file, with "..." before it where it was cut.
+std::string shownPath(const std::filesystem::path& path);
