@@ -30,7 +30,7 @@ case "$repetitions" in
     ''|*[!0-9]*|0) echo "bench: --repetitions needs a whole number above 0; $usage" >&2; exit 2 ;;
 esac
 
-cmake --preset release >/dev/null
+scripts/configure.sh release >/dev/null
 cmake --build --preset release --target flight_bench >/dev/null
 out=${json:-$(mktemp --suffix=.json)}
 # Interleaving the repetitions spreads the machine's noise over every benchmark alike, so the

@@ -10,13 +10,13 @@ export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 # The end-to-end tests of the other presets' builds fail here rather than skip: they are built.
 export FLIGHT_REQUIRE_BUILDS=1
 # The browser pages (platform/web) as a site; the release tests check it in Chromium.
-cmake --preset web
+scripts/configure.sh web
 cmake --build --preset web
 # The DOS programs first: the release preset's end-to-end tests run them in DOSBox.
-cmake --preset dos
+scripts/configure.sh dos
 cmake --build --preset dos
 for preset in release sanitize; do
-    cmake --preset "$preset"
+    scripts/configure.sh "$preset"
     cmake --build --preset "$preset"
     ctest --preset "$preset"
 done

@@ -43,13 +43,10 @@ const scripts = {
     "only comments": "# nothing\n\n",
     empty: "",
     "non-breaking space is no blank": "1\u00a02 3 4\n",
-    "minus then plus": "-+1 0 0 0\n",
-    "an escape sequence in a word": "\u001b[31mX 0 0 0\n",
-    "a backslash in a word": "0 0 0 9\\n\n",
-    "a long word, cut": `0 ${"y".repeat(900)} 0 0\n`,
-    "a long number, cut": `0 0 0 ${"9".repeat(60)}\n`,
-    "the longest line": `1 2 3 4${" ".repeat(1017)}\n`,
-    "a line one byte longer": `0 0 0 0\n1 2 3 4${" ".repeat(1018)}\n`,
+    "a control byte and a backslash echoed escaped": "\u001b[31m\\ 0 0 0\n",
+    "a long word cut": "0 0 0 " + "9".repeat(60) + "x\n",
+    "a line of 1024 bytes": "0 0 0 0" + " ".repeat(1017) + "\n",
+    "a line of 1025 bytes": "0 0 0 0" + " ".repeat(1018) + "\n",
 };
 
 // The lines flightcap reads, from its --hash output (one line a pass) and its message.

@@ -11,7 +11,7 @@
 const char* const helpText =
     R"(usage: flightcap SCENE (--frames N | --input SCRIPT) [--raw DIR] [--hash]
                  [--png DIR [--shots LIST]] [--gif FILE [--every K] [--fps F]]
-                 [--scale K | --aspect]
+                 [--video FILE [--fps F]] [--scale K | --aspect]
        flightcap SCENE --record SCRIPT
        flightcap SCENE --play SCRIPT
 
@@ -62,14 +62,25 @@ Output (at least one):
   --gif FILE       writes the flight as one looping animated GIF whose global colour table is
                    the palette (256 entries, widened as for --png), one full-screen image per
                    pass.
-  --every K        with --gif, one image every K passes (passes 0, K, 2K, ...), 1..100000000.
+  --video FILE     writes the flight as one video, one frame per pass, in the format FILE's
+                   extension names:
+                     .mp4   H.264 in yuv420p (BT.709, limited range), the index in front
+                     .webm  VP9 in yuv420p (BT.709, limited range)
+                     .mkv   FFV1, lossless RGB: each pixel the palette entry widened as for --png
+                   The lossy formats choose their quality per flight, from a trial coding of
+                   short runs of its frames, for a luma PSNR of at least 40 dB.
+  --every K        with --gif or --video, one image every K passes (passes 0, K, 2K, ...),
+                   1..100000000.
   --fps F          with --gif, images shown per second, 1..50 (default 50; browsers show a
                    shorter delay than 1/50 s as 1/10 s). GIF delays are whole centiseconds:
                    where 100/F is not whole, image n starts at round(100 n / F) cs, so delays
                    of the floor and the ceiling of 100/F alternate and the rate holds overall.
-  --scale K        with --png or --gif, each pixel K x K, K 1..8 (default 1: 320 x 200).
-  --aspect         with --png or --gif, instead of --scale: the 4:3 shape of the screen at
-                   1600 x 1200, each pixel 5 columns wide and 6 rows tall.
+                   With --video, frames per second, 1..240 (default 70, the programs' pass
+                   clock).
+  --scale K        with --png, --gif or --video, each pixel K x K, K 1..8 (default 1: 320 x 200;
+                   for --video the default is --aspect).
+  --aspect         with --png, --gif or --video, instead of --scale: the 4:3 shape of the
+                   screen at 1600 x 1200, each pixel 5 columns wide and 6 rows tall.
   Every file appears under its name only once it is complete; until then it is written under a
   hidden name beside it, ".NAME.XXXXXXXXXXXX.partial", removed if the run fails or is stopped
   (Ctrl+C, SIGTERM, SIGHUP). The three files of --raw appear together or not at all. A FILE
@@ -83,8 +94,8 @@ Bad input (an unknown scene or option, an option given twice or without its valu
 line that is not four integers in range or is longer than 1024 bytes, a script that cannot be
 read, a bad LIST, a value out of range, an option without the output it shapes, an output
 folder or file that cannot be written) gets one line on standard error naming the file and line
-where it applies and the reason, and exit status 2; a folder the run created is removed again. A long run shows
-a progress line on standard error when standard error is a terminal.
+where it applies and the reason, and exit status 2; a folder the run created is removed again.
+A long run shows a progress line on standard error when standard error is a terminal.
 )";
 
 namespace {
@@ -109,6 +120,7 @@ Options parseOptions(const std::vector<std::string>& arguments) {
     Options options;
     bool everyGiven = false;
     bool fpsGiven = false;
+    std::string fpsText;
     bool scaleGiven = false;
     bool aspectGiven = false;
     std::set<std::string> given;
@@ -153,15 +165,20 @@ Options parseOptions(const std::vector<std::string>& arguments) {
             options.every = parseWhole(argument, value(), 1, maxFrames);
             everyGiven = true;
         } else if (argument == "--fps") {
-            options.fps = parseWhole(argument, value(), 1, maxGifFps);
+            // Its range depends on the outputs, known only once all options are read.
+            fpsText = value();
             fpsGiven = true;
         } else if (argument == "--scale") {
             const auto scale = static_cast<int>(parseWhole(argument, value(), 1, maxScale));
             options.pixelShape = {scale, scale};
+            options.videoShape = options.pixelShape;
             scaleGiven = true;
         } else if (argument == "--aspect") {
             options.pixelShape = aspectShape;
+            options.videoShape = aspectShape;
             aspectGiven = true;
+        } else if (argument == "--video") {
+            options.videoFile = value();
         } else if (argument.starts_with("-")) {
             throw UsageError("unknown option '" + shownText(argument) + "' (see flightcap --help)");
         } else if (options.scene.empty()) {
@@ -191,8 +208,9 @@ Options parseOptions(const std::vector<std::string>& arguments) {
                                              : " flies its own script: ") +
                              (options.frames ? "--frames" : "--input") + " does not combine");
         }
-        if (options.rawDir || options.hash || options.pngDir || options.gifFile || options.shots ||
-            everyGiven || fpsGiven || scaleGiven || aspectGiven) {
+        if (options.rawDir || options.hash || options.pngDir || options.gifFile ||
+            options.videoFile || options.shots || everyGiven || fpsGiven || scaleGiven ||
+            aspectGiven) {
             throw UsageError(std::string(mode) +
                              (options.record ? " writes only the input script"
                                              : " shows the flight in the window only") +
@@ -203,23 +221,30 @@ Options parseOptions(const std::vector<std::string>& arguments) {
     if (options.frames.has_value() == options.input.has_value()) {
         throw UsageError("give exactly one of --frames N and --input SCRIPT");
     }
-    if (!options.rawDir && !options.hash && !options.pngDir && !options.gifFile) {
-        throw UsageError("nothing to write: give --raw DIR, --hash, --png DIR or --gif FILE");
+    if (!options.rawDir && !options.hash && !options.pngDir && !options.gifFile &&
+        !options.videoFile) {
+        throw UsageError(
+            "nothing to write: give --raw DIR, --hash, --png DIR, --gif FILE or --video FILE");
     }
     // An option that would shape no output is a mistake the user wants to hear about.
     if (options.shots && !options.pngDir) {
         throw UsageError("--shots chooses the passes of --png DIR, which is not given");
     }
-    if ((everyGiven || fpsGiven) && !options.gifFile) {
+    if ((everyGiven || fpsGiven) && !options.gifFile && !options.videoFile) {
         throw UsageError(std::string(everyGiven ? "--every" : "--fps") +
-                         " shapes --gif FILE, which is not given");
+                         " shapes --gif FILE or --video FILE, and neither is given");
+    }
+    if (fpsGiven) {
+        // A GIF's delays are whole centiseconds, of which browsers show no fewer than 2.
+        options.fps = parseWhole("--fps", fpsText, 1, options.gifFile ? maxGifFps : maxVideoFps);
+        options.videoFps = options.fps;
     }
     if (scaleGiven && aspectGiven) {
         throw UsageError("give --scale K or --aspect, not both (--aspect is its own pixel shape)");
     }
-    if ((scaleGiven || aspectGiven) && !options.pngDir && !options.gifFile) {
+    if ((scaleGiven || aspectGiven) && !options.pngDir && !options.gifFile && !options.videoFile) {
         throw UsageError(std::string(scaleGiven ? "--scale" : "--aspect") +
-                         " shapes --png DIR or --gif FILE, and neither is given");
+                         " shapes --png DIR or --gif FILE (or --video FILE), and none is given");
     }
     return options;
 }

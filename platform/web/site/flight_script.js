@@ -18,49 +18,82 @@ const fields = [
     { name: "scancode", min: 0n, max: 255n },
 ];
 
-// The longest line, in UTF-8 bytes without its line feed.
-export const maxLineBytes = 1024;
-
 // The blanks between words: space, tab, carriage return, vertical tab and form feed. Lines end
 // at line feeds only.
 const words = (line) => line.split(/[ \t\r\v\f]+/).filter((word) => word !== "");
 
-// At most one sign, + or -, then decimal digits: the one number form of flightcap.
-function integerOf(word) {
-    return /^[+-]?[0-9]+$/.test(word) ? BigInt(word) : null;
+// The longest line the recorder reads, in bytes without its line feed.
+const maxLineBytes = 1024;
+
+// How the recorder echoes a word or a file name in a message: every byte outside printable
+// ASCII (and the backslash) escaped, at most 40 characters, cut with "..." at the end (a word)
+// or at the front (a path, whose end names the file).
+const shownLimit = 40;
+const cutMark = "...";
+const encoder = new TextEncoder();
+
+function escapes(text) {
+    return Array.from(encoder.encode(text), (byte) => {
+        if (byte === 0x5c) {
+            return "\\\\";
+        }
+        if (byte >= 0x20 && byte < 0x7f) {
+            return String.fromCharCode(byte);
+        }
+        return "\\x" + byte.toString(16).padStart(2, "0");
+    });
 }
 
-// A word as flightcap echoes it: control bytes, the bytes of non-ASCII characters and the
-// backslash escaped ("\x1b"), and cut to 40 characters with "..." where longer.
-const shownLimit = 40;
-function shown(word) {
-    const pieces = [];
+function fitting(pieces) {
+    const kept = [];
     let length = 0;
-    for (const byte of new TextEncoder().encode(word)) {
-        const piece = byte === 0x5c ? "\\\\" : byte >= 0x20 && byte < 0x7f
-            ? String.fromCharCode(byte) : "\\x" + byte.toString(16).padStart(2, "0");
-        pieces.push(piece);
-        length += piece.length;
+    for (const piece of pieces) {
         if (length > shownLimit) {
             break;
         }
+        kept.push(piece);
+        length += piece.length;
     }
-    if (length <= shownLimit) {
-        return pieces.join("");
+    const cut = length > shownLimit;
+    while (cut && length > shownLimit - cutMark.length) {
+        length -= kept.pop().length;
     }
-    while (length > shownLimit - 3) {
-        length -= pieces.pop().length;
+    return { kept, cut };
+}
+
+export function shownText(text) {
+    const { kept, cut } = fitting(escapes(text));
+    return kept.join("") + (cut ? cutMark : "");
+}
+
+export function shownPath(text) {
+    const { kept, cut } = fitting(escapes(text).reverse());
+    return (cut ? cutMark : "") + kept.reverse().join("");
+}
+
+// One optional sign, then decimal digits, as the recorder reads its numbers: null where there is
+// no number, undefined past what a 64-bit signed integer holds (out of every range).
+const int64Max = 2n ** 63n - 1n;
+
+function integerOf(word) {
+    if (!/^[+-]?[0-9]+$/.test(word)) {
+        return null;
     }
-    return pieces.join("") + "...";
+    const magnitude = BigInt(/^[+-]/.test(word) ? word.slice(1) : word);
+    if (magnitude > int64Max) {
+        return undefined;
+    }
+    return word.startsWith("-") ? -magnitude : magnitude;
 }
 
 // The script's lines as Readings; throws ScriptError naming `name` and the line.
 export function parseScript(text, name) {
+    const shown = shownPath(name);
     const readings = new Readings();
     const lines = text.split("\n");
     lines.forEach((line, index) => {
-        const where = `${name}:${index + 1}: `;
-        if (new TextEncoder().encode(line).length > maxLineBytes) {
+        const where = `${shown}:${index + 1}: `;
+        if (encoder.encode(line).length > maxLineBytes) {
             throw new ScriptError(`${where}a line longer than ${maxLineBytes} bytes`);
         }
         const found = words(line);
@@ -68,25 +101,27 @@ export function parseScript(text, name) {
             return;
         }
         if (found.length !== 4) {
+            const count = found.length > 4 ? "more than 4" : found.length;
             throw new ScriptError(`${where}expected four integers 'h v buttons scancode', ` +
-                `found ${found.length} fields`);
+                `found ${count} fields`);
         }
         const values = found.map((word, field) => {
             const { name: fieldName, min, max } = fields[field];
             const value = integerOf(word);
             if (value === null) {
-                throw new ScriptError(`${where}${fieldName} '${shown(word)}' is not an integer`);
-            }
-            if (value < min || value > max) {
                 throw new ScriptError(
-                    `${where}${fieldName} ${shown(word)} is outside ${min}..${max}`);
+                    `${where}${fieldName} '${shownText(word)}' is not an integer`);
+            }
+            if (value === undefined || value < min || value > max) {
+                throw new ScriptError(
+                    `${where}${fieldName} ${shownText(word)} is outside ${min}..${max}`);
             }
             return Number(value);
         });
         readings.push(...values);
     });
     if (readings.length === 0) {
-        throw new ScriptError(`${name}: holds no input line, so there is no pass to fly`);
+        throw new ScriptError(`${shown}: holds no input line, so there is no pass to fly`);
     }
     return readings;
 }
