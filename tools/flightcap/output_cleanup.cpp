@@ -35,10 +35,14 @@ void removeListed(Registry& r) {
 
 }  // namespace
 
-void addStagingFile(const std::string& path) {
+int createStagingFile(const std::string& path, const std::function<int(const char*)>& create) {
     Registry& r = registry();
     const std::lock_guard hold(r.lock);
-    r.stagingFiles.push_back(path);
+    const int result = create(path.c_str());
+    if (result >= 0) {
+        r.stagingFiles.push_back(path);
+    }
+    return result;
 }
 
 void dropStagingFile(const std::string& path) {

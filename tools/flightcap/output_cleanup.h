@@ -5,12 +5,15 @@
 // Thread-safe: picture writers stage files on worker threads.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace cleanup {
 
-// A staging file that is to go unless it is taken off again (renamed into place or removed).
-void addStagingFile(const std::string& path);
+// Makes a staging file by `create` (a descriptor or 0 on success, -1 with errno set on failure)
+// and lists it to go unless it is taken off again (renamed into place or removed), in one step
+// that the cleanup of a signal cannot come between. Returns what `create` returned.
+int createStagingFile(const std::string& path, const std::function<int(const char*)>& create);
 void dropStagingFile(const std::string& path);
 
 // A folder this run created; removed, where still empty, unless the run succeeds.

@@ -33,7 +33,12 @@ class StagedFile {
     void commit();
     // Closes and removes the staging file unless committed; the destructor does the same.
     void discard();
+    // Seekable where the file is (not on a pipe). Written only through this stream, which keeps
+    // the reason of a failed write.
     std::FILE* stream() { return file_; }
+    // The descriptor under the stream (fileno() has none for it), for what must read the file
+    // back, such as a muxer finishing its index.
+    int descriptor() const { return channel_->descriptor; }
     // The errno of the first write to the file that failed, 0 while none has: the true reason
     // behind a library's own "write failed".
     int writeError() const { return channel_->firstError; }

@@ -114,7 +114,7 @@ int64_t VideoOutput::seek(void* opaque, int64_t offset, int whence) {
         if (std::fflush(stream) != 0) {
             return AVERROR(errno);
         }
-        return fileSize(fileno(stream));
+        return fileSize(self->file_.descriptor());
     }
     if (fseeko(stream, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE) != 0) {
         const int error = errno;
@@ -139,7 +139,7 @@ int VideoOutput::openForReading(AVFormatContext* format, AVIOContext** io, const
     }
     // The staged file's own descriptor is write-only; the process's link to it opens it again
     // for reading, whatever its name.
-    const std::string link = "/proc/self/fd/" + std::to_string(fileno(stream));
+    const std::string link = "/proc/self/fd/" + std::to_string(self->file_.descriptor());
     const int descriptor = ::open(link.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
         return AVERROR(errno);

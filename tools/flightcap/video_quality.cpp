@@ -171,7 +171,7 @@ class SampleCollector final : public FrameSink {
     SampleCollector(const SampleRuns& runs, uint32_t every) : runs_(runs), every_(every) {
         frames_.resize(runs.firsts.size());
     }
-    void begin(const ScriptedPlatform::Palette& palette, const TextureBlock&) override {
+    void begin(const Palette& palette, const TextureBlock&) override {
         palette_ = widenPalette(palette);
     }
     void frame(uint32_t pass, const uint8_t* bytes) override {

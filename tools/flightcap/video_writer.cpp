@@ -65,7 +65,7 @@ void VideoWriter::check(int status, const char* what) const {
     throw UsageError(file_.path().string() + ": " + what + " failed (" + reason + ")");
 }
 
-void VideoWriter::begin(const ScriptedPlatform::Palette& palette, const TextureBlock&) {
+void VideoWriter::begin(const Palette& palette, const TextureBlock&) {
     pictures_ = std::make_unique<VideoPictures>(settings_, widenPalette(palette));
     encoder_ = std::make_unique<VideoEncoder>(settings_, quality_, 0,
                                               (format_->oformat->flags & AVFMT_GLOBALHEADER) != 0);

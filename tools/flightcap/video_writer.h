@@ -35,7 +35,7 @@ class VideoWriter final : public FrameSink {
     // The constant-rate factor of a lossy format, chosen before the run (video_quality.h).
     void setQuality(int quality) { quality_ = quality; }
 
-    void begin(const ScriptedPlatform::Palette& palette, const TextureBlock& block) override;
+    void begin(const Palette& palette, const TextureBlock& block) override;
     void frame(uint32_t pass, const uint8_t* bytes) override;
     void finish() override;
 
