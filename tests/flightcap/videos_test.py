@@ -8,9 +8,11 @@ Usage: videos_test.py FLIGHTCAP
 """
 
 import json
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 from pathlib import Path
 
@@ -224,6 +226,26 @@ class VideoTest(unittest.TestCase):
                 self.assertTrue(lines[0].startswith("flightcap: "), lines)
                 self.assertIn(message, lines[0])
                 self.assertEqual(sorted(p.name for p in folder.iterdir()), before)
+
+    def test_a_stop_signal_removes_the_staging_file(self):
+        for extension in ("mp4", "mkv"):  # the lossy formats first run their trial
+            with self.subTest(extension=extension):
+                folder = self.folder / f"signal-{extension}"
+                folder.mkdir()
+                process = subprocess.Popen(
+                    [FLIGHTCAP, "checkerfly", "--frames", "100000", "--video",
+                     folder / f"long.{extension}"], stderr=subprocess.PIPE)
+                deadline = time.monotonic() + 30
+                while not any(folder.iterdir()) and time.monotonic() < deadline:
+                    time.sleep(0.02)
+                time.sleep(1.0)  # well into the trial or the flight
+                staged = [p.name for p in folder.iterdir()]
+                self.assertEqual(len(staged), 1, staged)
+                self.assertTrue(staged[0].startswith(f".long.{extension}."), staged)
+                process.send_signal(signal.SIGTERM)
+                _, error = process.communicate(timeout=30)
+                self.assertEqual(process.returncode, -signal.SIGTERM, error)
+                self.assertEqual(list(folder.iterdir()), [])
 
 
 if __name__ == "__main__":

@@ -12,7 +12,9 @@ import { join } from "node:path";
 import { after, before, test } from "node:test";
 
 import { launchChromium } from "./browser.mjs";
-import { act, firstFrameShown, openAddress, openPage, readCanvas } from "./page_driver.mjs";
+import {
+    act, Fingers, firstFrameShown, openAddress, openPage, readCanvas,
+} from "./page_driver.mjs";
 import { firstDifference, recordFlight } from "./recorder.mjs";
 import { serveFolder } from "./site_server.mjs";
 import { animationFramesAt, frameHash } from "./stand_ins.mjs";
@@ -272,6 +274,40 @@ test("a link replays at the pass clock on a 60 Hz display, every frame shown exa
         await page.close();
     }
 });
+
+test("on a touch screen, fingers on the picture and the hold buttons do not steer a replay",
+    async () => {
+        const readings = Array.from({ length: 12 }, (_, pass) => [pass - 6, 1, pass % 3, 0]);
+        const fragment = await encodedInPage("mazewalk", readings);
+        const context = await browser.newContext({
+            viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
+        const page = await context.newPage();
+        try {
+            await page.goto(`${server.url}/mazewalk.html${stepped}#${fragment}`);
+            await page.waitForFunction(() => window.flightTest?.presented >= 1);
+            const fingers = new Fingers(await context.newCDPSession(page));
+            const box = await page.locator("#screen").boundingBox();
+            const picture = [Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2)];
+            const left = await page.locator('button[data-hold="left"]').boundingBox();
+            const steps = [
+                () => fingers.start(1, ...picture), () => fingers.move(1, 40, 10),
+                () => fingers.move(1, -25, 30), () => fingers.end(1),
+                () => fingers.start(2, Math.round(left.x + left.width / 2),
+                    Math.round(left.y + left.height / 2)),
+                () => fingers.end(2),
+            ];
+            for (const step of steps) {
+                await step();
+                await advance(page);
+            }
+            await advance(page, readings.length);
+            const replayed = await page.evaluate(() => window.flightTest.readings);
+            assert.deepEqual(replayed, readings.map((reading, pass) =>
+                pass === readings.length - 1 ? [...reading.slice(0, 3), 1] : reading));
+        } finally {
+            await context.close();
+        }
+    });
 
 const badLinks = [
     ["a foreign fragment", "#chapter-3", /is not a shared flight/],

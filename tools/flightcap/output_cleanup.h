@@ -10,11 +10,13 @@
 
 namespace cleanup {
 
-// Makes a staging file by `create` (a descriptor or 0 on success, -1 with errno set on failure)
-// and lists it to go unless it is taken off again (renamed into place or removed), in one step
-// that the cleanup of a signal cannot come between. Returns what `create` returned.
-int createStagingFile(const std::string& path, const std::function<int(const char*)>& create);
+// A staging file is to go unless it is taken off again (renamed into place or removed).
 void dropStagingFile(const std::string& path);
+// Lists `path` and runs `create` (which makes the file, returning -1 with errno set where it
+// cannot) in one hold of the registry, so a signal's removal comes either before the name is
+// listed, and then nothing is created, or after the file exists. Where `create` fails, the name
+// is taken off again.
+int createStagingFile(const std::string& path, const std::function<int()>& create);
 
 // A folder this run created; removed, where still empty, unless the run succeeds.
 void addCreatedFolder(const std::string& path);

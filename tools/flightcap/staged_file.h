@@ -33,15 +33,13 @@ class StagedFile {
     void commit();
     // Closes and removes the staging file unless committed; the destructor does the same.
     void discard();
-    // Seekable where the file is (not on a pipe). Written only through this stream, which keeps
-    // the reason of a failed write.
     std::FILE* stream() { return file_; }
-    // The descriptor under the stream (fileno() has none for it), for what must read the file
-    // back, such as a muxer finishing its index.
-    int descriptor() const { return channel_->descriptor; }
     // The errno of the first write to the file that failed, 0 while none has: the true reason
     // behind a library's own "write failed".
     int writeError() const { return channel_->firstError; }
+    // The descriptor the bytes go to, for a writer that seeks in its output or reads it back (a
+    // video's container) instead of writing through stream(); -1 once finished.
+    int descriptor() const { return file_ != nullptr ? channel_->descriptor : -1; }
     // The name as given, for messages.
     const std::filesystem::path& path() const { return path_; }
 

@@ -7,6 +7,7 @@ extern "C" {
 
 #include <string>
 
+#include "tools/flightcap/shown_text.h"
 #include "tools/flightcap/usage_error.h"
 
 const char* encoderName(VideoFormat format) {
@@ -43,15 +44,15 @@ VideoFormat videoFormatOf(const std::filesystem::path& path) {
     } else if (extension == ".mkv") {
         format = VideoFormat::mkv;
     } else {
-        throw UsageError("--video: '" + path.string() +
+        throw UsageError("--video: '" + shownPath(path) +
                          "' does not end in .mp4 (H.264), .webm (VP9) or .mkv (lossless FFV1)");
     }
     if (avcodec_find_encoder_by_name(encoderName(format)) == nullptr) {
-        throw UsageError("--video: " + path.string() + " needs the " + encoderName(format) +
+        throw UsageError("--video: " + shownPath(path) + " needs the " + encoderName(format) +
                          " encoder, which the installed FFmpeg libraries lack");
     }
     if (av_guess_format(containerName(format), nullptr, nullptr) == nullptr) {
-        throw UsageError("--video: " + path.string() + " needs the " + containerName(format) +
+        throw UsageError("--video: " + shownPath(path) + " needs the " + containerName(format) +
                          " container, which the installed FFmpeg libraries lack");
     }
     return format;

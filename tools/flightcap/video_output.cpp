@@ -11,7 +11,6 @@ extern "C" {
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -76,6 +75,11 @@ VideoOutput::VideoOutput(StagedFile& file) : file_(file) {
     if (io_ == nullptr) {
         throw std::bad_alloc();
     }
+    // A pipe or a device takes the bytes in order only: Matroska then goes without its index,
+    // and MP4, whose index is written last, fails with the reason.
+    if (::lseek(file_.descriptor(), 0, SEEK_CUR) < 0) {
+        io_->seekable = 0;
+    }
 }
 
 VideoOutput::~VideoOutput() {
@@ -94,36 +98,49 @@ void VideoOutput::flush() {
     avio_flush(io_);
 }
 
+bool VideoOutput::seekable() const {
+    return io_->seekable != 0;
+}
+
 int VideoOutput::write(void* opaque, uint8_t* bytes, int size) {
     auto* self = static_cast<VideoOutput*>(opaque);
+    const int descriptor = self->file_.descriptor();
+    auto done = size_t{0};
     const auto length = static_cast<size_t>(size);
-    if (std::fwrite(bytes, 1, length, self->file_.stream()) != length) {
-        const int error = errno;
-        if (self->failure_.empty()) {
-            self->failure_ = std::strerror(error);
+    while (done < length) {
+        const ssize_t wrote = ::write(descriptor, bytes + done, length - done);
+        if (wrote < 0 && errno == EINTR) {
+            continue;
         }
-        return AVERROR(error != 0 ? error : EIO);
+        if (wrote <= 0) {
+            const int error = wrote < 0 ? errno : EIO;
+            self->noteFailure(std::strerror(error));
+            return AVERROR(error);
+        }
+        done += static_cast<size_t>(wrote);
     }
     return size;
 }
 
 int64_t VideoOutput::seek(void* opaque, int64_t offset, int whence) {
     auto* self = static_cast<VideoOutput*>(opaque);
-    std::FILE* stream = self->file_.stream();
+    const int descriptor = self->file_.descriptor();
     if (whence == AVSEEK_SIZE) {
-        if (std::fflush(stream) != 0) {
-            return AVERROR(errno);
-        }
-        return fileSize(self->file_.descriptor());
+        return fileSize(descriptor);
     }
-    if (fseeko(stream, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE) != 0) {
+    const off_t at = ::lseek(descriptor, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+    if (at < 0) {
         const int error = errno;
-        if (self->failure_.empty()) {
-            self->failure_ = std::string("cannot seek: ") + std::strerror(error);
-        }
+        self->noteFailure(std::string("cannot seek in it: ") + std::strerror(error));
         return AVERROR(error);
     }
-    return static_cast<int64_t>(ftello(stream));
+    return static_cast<int64_t>(at);
+}
+
+void VideoOutput::noteFailure(const std::string& reason) {
+    if (failure_.empty()) {
+        failure_ = reason;
+    }
 }
 
 int VideoOutput::openForReading(AVFormatContext* format, AVIOContext** io, const char*, int flags,
@@ -132,17 +149,14 @@ int VideoOutput::openForReading(AVFormatContext* format, AVIOContext** io, const
     if ((flags & AVIO_FLAG_WRITE) != 0) {
         return AVERROR(EPERM);  // every byte goes to the one staged file
     }
-    // The bytes written so far must be in the file before they are read back.
-    std::FILE* stream = self->file_.stream();
-    if (std::fflush(stream) != 0) {
-        return AVERROR(errno);
-    }
-    // The staged file's own descriptor is write-only; the process's link to it opens it again
-    // for reading, whatever its name.
+    // The staged file's own descriptor is write-only; the process's link to it opens the same
+    // file again for reading, whatever its name.
     const std::string link = "/proc/self/fd/" + std::to_string(self->file_.descriptor());
     const int descriptor = ::open(link.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
-        return AVERROR(errno);
+        const int error = errno;
+        self->noteFailure(std::string("cannot read it back: ") + std::strerror(error));
+        return AVERROR(error);
     }
     auto* back = new (std::nothrow) ReadBack{descriptor};
     *io = back == nullptr ? nullptr : makeContext(back, false, &readBytes, nullptr, &seekBack);

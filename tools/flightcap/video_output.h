@@ -1,5 +1,5 @@
-// The byte stream a libavformat muxer writes a video through: a staged file, written, sought
-// and, for the MP4 muxer's "faststart" pass that moves the index to the front, read back.
+// The byte stream a libavformat muxer writes a video through: a staged file's descriptor, written,
+// sought and, for the MP4 muxer's "faststart" pass that moves the index to the front, read back.
 #pragma once
 
 #include <string>
@@ -23,6 +23,8 @@ class VideoOutput {
     void attach(AVFormatContext* format);
     // Pushes what the muxer has buffered into the staged file.
     void flush();
+    // False for a pipe or a device, which can only be written in order.
+    bool seekable() const;
     // The reason the first failed write or seek gave, empty while none has.
     const std::string& failure() const { return failure_; }
 
@@ -32,6 +34,7 @@ class VideoOutput {
     static int openForReading(AVFormatContext* format, AVIOContext** io, const char* url, int flags,
                               struct AVDictionary** options);
     static int closeReading(AVFormatContext* format, AVIOContext* io);
+    void noteFailure(const std::string& reason);
 
     StagedFile& file_;
     AVIOContext* io_ = nullptr;

@@ -13,17 +13,10 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "tools/flightcap/shown_text.h"
 #include "tools/flightcap/usage_error.h"
 
 namespace {
-
-// A folder of that name would make the final rename fail only after the whole flight.
-const std::filesystem::path& fileNotFolder(const std::filesystem::path& path) {
-    if (std::filesystem::is_directory(path)) {
-        throw UsageError(path.string() + ": is a folder, not a file to write the video to");
-    }
-    return path;
-}
 
 // The format is known before anything is created under the name.
 const std::filesystem::path& knownFormat(const std::filesystem::path& path) {
@@ -35,7 +28,7 @@ const std::filesystem::path& knownFormat(const std::filesystem::path& path) {
 
 VideoWriter::VideoWriter(const std::filesystem::path& path, const VideoSettings& settings,
                          uint32_t every)
-    : file_(fileNotFolder(knownFormat(path))),
+    : file_(knownFormat(path)),
       settings_(settings),
       every_(every),
       output_(file_),
@@ -46,10 +39,15 @@ VideoWriter::VideoWriter(const std::filesystem::path& path, const VideoSettings&
     const int status = avformat_alloc_output_context2(
         &format_, nullptr, containerName(settings_.format), path.string().c_str());
     if (status < 0 || format_ == nullptr) {
-        throw UsageError(path.string() + ": no " + containerName(settings_.format) + " muxer (" +
+        throw UsageError(shownPath(path) + ": no " + containerName(settings_.format) + " muxer (" +
                          avError(status) + ")");
     }
     output_.attach(format_);
+    if (settings_.format == VideoFormat::mp4 && !output_.seekable()) {
+        throw UsageError(shownPath(path) +
+                         ": an MP4 needs a file to write, not a pipe or a device (its index "
+                         "goes in front once the frames are written)");
+    }
 }
 
 VideoWriter::~VideoWriter() {
@@ -62,7 +60,7 @@ void VideoWriter::check(int status, const char* what) const {
         return;
     }
     const std::string reason = output_.failure().empty() ? avError(status) : output_.failure();
-    throw UsageError(file_.path().string() + ": " + what + " failed (" + reason + ")");
+    throw UsageError(shownPath(file_.path()) + ": " + what + " failed (" + reason + ")");
 }
 
 void VideoWriter::begin(const Palette& palette, const TextureBlock&) {
