@@ -26,8 +26,8 @@ const words = (line) => line.split(/[ \t\r\v\f]+/).filter((word) => word !== "")
 const maxLineBytes = 1024;
 
 // How the recorder echoes a word or a file name in a message: every byte outside printable
-// ASCII (and the backslash) escaped; a word at most 40 characters, cut with "..." at the end,
-// a path whole.
+// ASCII (and the backslash) escaped; a word at most 40 characters, cut with "..." at the end, a
+// file name whole, since the message must name the file.
 const shownLimit = 40;
 const cutMark = "...";
 const encoder = new TextEncoder();
@@ -66,9 +66,7 @@ export function shownText(text) {
     return kept.join("") + (cut ? cutMark : "");
 }
 
-export function shownPath(text) {
-    return escapes(text).join("");
-}
+export const shownPath = (text) => escapes(text).join("");
 
 // One optional sign, then decimal digits, as the recorder reads its numbers: null where there is
 // no number, undefined past what a 64-bit signed integer holds (out of every range).
