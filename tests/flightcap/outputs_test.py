@@ -132,14 +132,14 @@ class FailedRunsTest(Folder):
 
 
 class SignalTest(Folder):
-    def start_long_run(self):
+    def start_long_run(self, root):
         process = subprocess.Popen(
-            [FLIGHTCAP, "checkerfly", "--frames", "100000", "--raw", self.root / "out" / "raw",
-             "--gif", self.root / "f.gif", "--png", self.root / "png"],
+            [FLIGHTCAP, "checkerfly", "--frames", "100000", "--raw", root / "out" / "raw",
+             "--gif", root / "f.gif", "--png", root / "png"],
             stderr=subprocess.PIPE)
         deadline = time.monotonic() + 30
         while time.monotonic() < deadline:
-            if len(list((self.root / "png").glob("*.png"))) >= 3:
+            if len(list((root / "png").glob("*.png"))) >= 3:
                 return process
             time.sleep(0.02)
         process.kill()
@@ -148,20 +148,19 @@ class SignalTest(Folder):
     def test_a_stop_signal_removes_staging_files_and_ends_with_the_signal(self):
         for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
             with self.subTest(signal=number.name):
-                process = self.start_long_run()
-                self.assertTrue([n for n in names(self.root / "out" / "raw") if STAGING.match(n)])
+                root = self.root / number.name
+                root.mkdir()
+                process = self.start_long_run(root)
+                self.assertTrue([n for n in names(root / "out" / "raw") if STAGING.match(n)])
                 process.send_signal(number)
                 _, error = process.communicate(timeout=30)
                 self.assertEqual(process.returncode, -number, error)
-                self.assertEqual(names(self.root), ["png"])
-                left = [n for n in names(self.root / "png") if not re.match(r"frame-\d+\.png$", n)]
+                self.assertEqual(names(root), ["png"])
+                left = [n for n in names(root / "png") if not re.match(r"frame-\d+\.png$", n)]
                 self.assertEqual(left, [])
-                for picture in (self.root / "png").iterdir():
-                    picture.unlink()
-                (self.root / "png").rmdir()
 
     def test_after_a_kill_the_leftovers_are_hidden_staging_names_a_later_run_ignores(self):
-        process = self.start_long_run()
+        process = self.start_long_run(self.root)
         process.kill()
         process.communicate()
         left = names(self.root / "out" / "raw")
