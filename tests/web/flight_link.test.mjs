@@ -1,5 +1,6 @@
 // The flight link encoding: flights come back exactly, the fixed set of flights stays within
 // the link budget, and every kind of bad fragment is refused with its own message.
+import "./deflate_raw.mjs";
 import assert from "node:assert/strict";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
