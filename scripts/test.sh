@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the optimised build, then the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Builds and tests use all the machine's cores
-# unless CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL say otherwise.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the parsers' fuzz targets. Builds and
+# tests use all the machine's cores unless CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL
+# say otherwise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -19,3 +20,7 @@ for preset in release sanitize; do
     cmake --build --preset "$preset"
     ctest --preset "$preset"
 done
+# The parsers of outside input under libFuzzer, 20 s each from their seed corpora.
+cmake --preset fuzz
+cmake --build --preset fuzz
+ctest --preset fuzz

@@ -22,6 +22,8 @@
 #include "tools/flightcap/shown_text.h"
 #include "tools/flightcap/staged_file.h"
 #include "tools/flightcap/usage_error.h"
+#include "tools/flightcap/video_quality.h"
+#include "tools/flightcap/video_writer.h"
 
 #ifdef FLIGHTCAP_DESKTOP_WINDOW
 #include <SDL.h>
@@ -101,6 +103,15 @@ int flyAndWrite(const Options& options) {
     if (options.gifFile) {
         owned.push_back(std::make_unique<GifWriter>(*options.gifFile, options.every, options.fps,
                                                     options.pixelShape));
+    }
+    if (options.videoFile) {
+        const VideoSettings settings{videoFormatOf(*options.videoFile), options.videoFps,
+                                     options.videoShape};
+        auto video = std::make_unique<VideoWriter>(*options.videoFile, settings, options.every);
+        if (!isLossless(settings.format)) {
+            video->setQuality(chooseVideoQuality(settings, options.every, scene, input, passes));
+        }
+        owned.push_back(std::move(video));
     }
     std::vector<FrameSink*> sinks;
     for (const auto& sink : owned) {

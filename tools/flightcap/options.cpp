@@ -1,15 +1,17 @@
 #include "tools/flightcap/options.h"
 
-#include <charconv>
+#include <set>
 
 #include "tools/flightcap/flight.h"
 #include "tools/flightcap/gif_writer.h"
+#include "tools/flightcap/shown_text.h"
 #include "tools/flightcap/usage_error.h"
+#include "tools/flightcap/whole_number.h"
 
 const char* const helpText =
     R"(usage: flightcap SCENE (--frames N | --input SCRIPT) [--raw DIR] [--hash]
                  [--png DIR [--shots LIST]] [--gif FILE [--every K] [--fps F]]
-                 [--scale K | --aspect]
+                 [--video FILE [--fps F]] [--scale K | --aspect]
        flightcap SCENE --record SCRIPT
        flightcap SCENE --play SCRIPT
 
@@ -60,50 +62,54 @@ Output (at least one):
   --gif FILE       writes the flight as one looping animated GIF whose global colour table is
                    the palette (256 entries, widened as for --png), one full-screen image per
                    pass.
-  --every K        with --gif, one image every K passes (passes 0, K, 2K, ...), 1..100000000.
+  --video FILE     writes the flight as one video, one frame per pass, in the format FILE's
+                   extension names:
+                     .mp4   H.264 in yuv420p (BT.709, limited range), the index in front
+                     .webm  VP9 in yuv420p (BT.709, limited range)
+                     .mkv   FFV1, lossless RGB: each pixel the palette entry widened as for --png
+                   The lossy formats choose their quality per flight, from a trial coding of
+                   short runs of its frames, for a luma PSNR of at least 40 dB.
+  --every K        with --gif or --video, one image every K passes (passes 0, K, 2K, ...),
+                   1..100000000.
   --fps F          with --gif, images shown per second, 1..50 (default 50; browsers show a
                    shorter delay than 1/50 s as 1/10 s). GIF delays are whole centiseconds:
                    where 100/F is not whole, image n starts at round(100 n / F) cs, so delays
                    of the floor and the ceiling of 100/F alternate and the rate holds overall.
-  --scale K        with --png or --gif, each pixel K x K, K 1..8 (default 1: 320 x 200).
-  --aspect         with --png or --gif, instead of --scale: the 4:3 shape of the screen at
-                   1600 x 1200, each pixel 5 columns wide and 6 rows tall.
-  Every file appears under its name only once it is complete.
+                   With --video, frames per second, 1..240 (default 70, the programs' pass
+                   clock).
+  --scale K        with --png, --gif or --video, each pixel K x K, K 1..8 (default 1: 320 x 200;
+                   for --video the default is --aspect).
+  --aspect         with --png, --gif or --video, instead of --scale: the 4:3 shape of the
+                   screen at 1600 x 1200, each pixel 5 columns wide and 6 rows tall.
+  Every file appears under its name only once it is complete; until then it is written under a
+  hidden name beside it, ".NAME.XXXXXXXXXXXX.partial", removed if the run fails or is stopped
+  (Ctrl+C, SIGTERM, SIGHUP). The three files of --raw appear together or not at all. A FILE
+  that is a device, a FIFO or a socket (such as /dev/stdout) is written straight into.
 
   --help           shows this text.
 
-Bad input (an unknown scene or option, a script line that is not four integers in range, a
-script that cannot be read, a bad LIST, a value out of range, an option without the output it
-shapes, an output folder or file that cannot be written) gets one line on
-standard error naming the file and line where it applies, and exit status 2. A long run shows
-a progress line on standard error when standard error is a terminal.
+Numbers, in scripts and options alike, are decimal digits after at most one sign (+ or -).
+
+Bad input (an unknown scene or option, an option given twice or without its value, a script
+line that is not four integers in range or is longer than 1024 bytes, a script that cannot be
+read, a bad LIST, a value out of range, an option without the output it shapes, an output
+folder or file that cannot be written) gets one line on standard error naming the file and line
+where it applies and the reason, and exit status 2; a folder the run created is removed again.
+A long run shows a progress line on standard error when standard error is a terminal.
 )";
 
 namespace {
 
 constexpr uint32_t maxFrames = 100'000'000;
 
-uint32_t parseFrameCount(const std::string& text) {
-    uint32_t value = 0;
-    const char* last = text.data() + text.size();
-    const auto [end, error] = std::from_chars(text.data(), last, value);
-    if (error != std::errc{} || end != last || text.empty() || value < 1 || value > maxFrames) {
-        throw UsageError("--frames: '" + text + "' is not a pass count in 1.." +
-                         std::to_string(maxFrames));
-    }
-    return value;
-}
-
 uint32_t parseWhole(const std::string& option, const std::string& text, uint32_t min,
                     uint32_t max) {
-    uint32_t value = 0;
-    const char* last = text.data() + text.size();
-    const auto [end, error] = std::from_chars(text.data(), last, value);
-    if (error != std::errc{} || end != last || text.empty() || value < min || value > max) {
-        throw UsageError(option + ": '" + text + "' is not a whole number in " +
+    int64_t value = 0;
+    if (readNumber(text, min, max, value) != NumberReading::good) {
+        throw UsageError(option + ": '" + shownText(text) + "' is not a whole number in " +
                          std::to_string(min) + ".." + std::to_string(max));
     }
-    return value;
+    return static_cast<uint32_t>(value);
 }
 
 constexpr uint32_t maxScale = 8;
@@ -114,13 +120,23 @@ Options parseOptions(const std::vector<std::string>& arguments) {
     Options options;
     bool everyGiven = false;
     bool fpsGiven = false;
+    std::string fpsText;
     bool scaleGiven = false;
     bool aspectGiven = false;
+    std::set<std::string> given;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
+        // An option given twice would have one of its values silently dropped.
+        if (argument.starts_with("-") && !given.insert(argument).second) {
+            throw UsageError(shownText(argument) + " is given twice");
+        }
         auto value = [&]() -> const std::string& {
-            if (i + 1 >= arguments.size()) {
-                throw UsageError(argument + ": needs a value");
+            // A missing value would otherwise take the next option as a name ("--raw --hash").
+            if (i + 1 >= arguments.size() || arguments[i + 1].starts_with("--")) {
+                throw UsageError(argument + ": needs a value" +
+                                 (i + 1 < arguments.size()
+                                      ? ", and '" + shownText(arguments[i + 1]) + "' is an option"
+                                      : std::string()));
             }
             return arguments[++i];
         };
@@ -128,7 +144,7 @@ Options parseOptions(const std::vector<std::string>& arguments) {
             options.help = true;
             return options;
         } else if (argument == "--frames") {
-            options.frames = parseFrameCount(value());
+            options.frames = parseWhole(argument, value(), 1, maxFrames);
         } else if (argument == "--input") {
             options.input = value();
         } else if (argument == "--record") {
@@ -149,21 +165,27 @@ Options parseOptions(const std::vector<std::string>& arguments) {
             options.every = parseWhole(argument, value(), 1, maxFrames);
             everyGiven = true;
         } else if (argument == "--fps") {
-            options.fps = parseWhole(argument, value(), 1, maxGifFps);
+            // Its range depends on the outputs, known only once all options are read.
+            fpsText = value();
             fpsGiven = true;
         } else if (argument == "--scale") {
             const auto scale = static_cast<int>(parseWhole(argument, value(), 1, maxScale));
             options.pixelShape = {scale, scale};
+            options.videoShape = options.pixelShape;
             scaleGiven = true;
         } else if (argument == "--aspect") {
             options.pixelShape = aspectShape;
+            options.videoShape = aspectShape;
             aspectGiven = true;
+        } else if (argument == "--video") {
+            options.videoFile = value();
         } else if (argument.starts_with("-")) {
-            throw UsageError("unknown option '" + argument + "' (see flightcap --help)");
+            throw UsageError("unknown option '" + shownText(argument) + "' (see flightcap --help)");
         } else if (options.scene.empty()) {
             options.scene = argument;
         } else {
-            throw UsageError("unexpected argument '" + argument + "' (see flightcap --help)");
+            throw UsageError("unexpected argument '" + shownText(argument) +
+                             "' (see flightcap --help)");
         }
     }
     if (options.scene.empty()) {
@@ -171,7 +193,7 @@ Options parseOptions(const std::vector<std::string>& arguments) {
             "no scene given: checkerfly, plasmafly or mazewalk (see flightcap --help)");
     }
     if (findScene(options.scene) == nullptr) {
-        throw UsageError("unknown scene '" + options.scene +
+        throw UsageError("unknown scene '" + shownText(options.scene) +
                          "': choose checkerfly, plasmafly or mazewalk");
     }
     if (options.record && options.play) {
@@ -186,8 +208,9 @@ Options parseOptions(const std::vector<std::string>& arguments) {
                                              : " flies its own script: ") +
                              (options.frames ? "--frames" : "--input") + " does not combine");
         }
-        if (options.rawDir || options.hash || options.pngDir || options.gifFile || options.shots ||
-            everyGiven || fpsGiven || scaleGiven || aspectGiven) {
+        if (options.rawDir || options.hash || options.pngDir || options.gifFile ||
+            options.videoFile || options.shots || everyGiven || fpsGiven || scaleGiven ||
+            aspectGiven) {
             throw UsageError(std::string(mode) +
                              (options.record ? " writes only the input script"
                                              : " shows the flight in the window only") +
@@ -198,23 +221,30 @@ Options parseOptions(const std::vector<std::string>& arguments) {
     if (options.frames.has_value() == options.input.has_value()) {
         throw UsageError("give exactly one of --frames N and --input SCRIPT");
     }
-    if (!options.rawDir && !options.hash && !options.pngDir && !options.gifFile) {
-        throw UsageError("nothing to write: give --raw DIR, --hash, --png DIR or --gif FILE");
+    if (!options.rawDir && !options.hash && !options.pngDir && !options.gifFile &&
+        !options.videoFile) {
+        throw UsageError(
+            "nothing to write: give --raw DIR, --hash, --png DIR, --gif FILE or --video FILE");
     }
     // An option that would shape no output is a mistake the user wants to hear about.
     if (options.shots && !options.pngDir) {
         throw UsageError("--shots chooses the passes of --png DIR, which is not given");
     }
-    if ((everyGiven || fpsGiven) && !options.gifFile) {
+    if ((everyGiven || fpsGiven) && !options.gifFile && !options.videoFile) {
         throw UsageError(std::string(everyGiven ? "--every" : "--fps") +
-                         " shapes --gif FILE, which is not given");
+                         " shapes --gif FILE or --video FILE, and neither is given");
+    }
+    if (fpsGiven) {
+        // A GIF's delays are whole centiseconds, of which browsers show no fewer than 2.
+        options.fps = parseWhole("--fps", fpsText, 1, options.gifFile ? maxGifFps : maxVideoFps);
+        options.videoFps = options.fps;
     }
     if (scaleGiven && aspectGiven) {
         throw UsageError("give --scale K or --aspect, not both (--aspect is its own pixel shape)");
     }
-    if ((scaleGiven || aspectGiven) && !options.pngDir && !options.gifFile) {
+    if ((scaleGiven || aspectGiven) && !options.pngDir && !options.gifFile && !options.videoFile) {
         throw UsageError(std::string(scaleGiven ? "--scale" : "--aspect") +
-                         " shapes --png DIR or --gif FILE, and neither is given");
+                         " shapes --png DIR or --gif FILE (or --video FILE), and none is given");
     }
     return options;
 }

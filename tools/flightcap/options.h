@@ -8,6 +8,7 @@
 
 #include "tools/flightcap/picture.h"
 #include "tools/flightcap/shot_list.h"
+#include "tools/flightcap/video_format.h"
 
 struct Options {
     bool help = false;
@@ -22,8 +23,11 @@ struct Options {
     std::optional<ShotList> shots;       // --shots LIST; none: every pass
     std::optional<std::string> gifFile;  // --gif FILE
     uint32_t every = 1;                  // --every K
-    uint32_t fps = 50;                   // --fps F
+    uint32_t fps = 50;                   // --fps F, for --gif
     PixelShape pixelShape;               // --scale K or --aspect
+    std::optional<std::string> videoFile;  // --video FILE
+    uint32_t videoFps = defaultVideoFps;   // --fps F, for --video
+    PixelShape videoShape = aspectShape;   // --scale K or --aspect; a video is 4:3 by default
 };
 
 // Throws UsageError for anything it cannot take.

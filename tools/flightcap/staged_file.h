@@ -37,6 +37,9 @@ class StagedFile {
     // The errno of the first write to the file that failed, 0 while none has: the true reason
     // behind a library's own "write failed".
     int writeError() const { return channel_->firstError; }
+    // The descriptor the bytes go to, for a writer that seeks in its output or reads it back (a
+    // video's container) instead of writing through stream(); -1 once finished.
+    int descriptor() const { return file_ != nullptr ? channel_->descriptor : -1; }
     // The name as given, for messages.
     const std::filesystem::path& path() const { return path_; }
 

@@ -1,0 +1,120 @@
+#include "tools/flightcap/video_writer.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+#include <libavutil/frame.h>
+#include <libavutil/log.h>
+#include <libavutil/mem.h>
+}
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "tools/flightcap/shown_text.h"
+#include "tools/flightcap/usage_error.h"
+
+namespace {
+
+// The format is known before anything is created under the name.
+const std::filesystem::path& knownFormat(const std::filesystem::path& path) {
+    videoFormatOf(path);
+    return path;
+}
+
+}  // namespace
+
+VideoWriter::VideoWriter(const std::filesystem::path& path, const VideoSettings& settings,
+                         uint32_t every)
+    : file_(knownFormat(path)),
+      settings_(settings),
+      every_(every),
+      output_(file_),
+      converter_([this](VideoFrame& picture) { encode(picture.get()); }) {
+    // The libraries' own notes would break the one-line messages; their errors come back as
+    // status codes and are reported from those.
+    av_log_set_level(AV_LOG_QUIET);
+    const int status = avformat_alloc_output_context2(
+        &format_, nullptr, containerName(settings_.format), path.string().c_str());
+    if (status < 0 || format_ == nullptr) {
+        throw UsageError(shownPath(path) + ": no " + containerName(settings_.format) + " muxer (" +
+                         avError(status) + ")");
+    }
+    output_.attach(format_);
+    if (settings_.format == VideoFormat::mp4 && !output_.seekable()) {
+        throw UsageError(shownPath(path) +
+                         ": an MP4 needs a file to write, not a pipe or a device (its index "
+                         "goes in front once the frames are written)");
+    }
+}
+
+VideoWriter::~VideoWriter() {
+    // The unfinished file is removed with the staged file.
+    avformat_free_context(format_);
+}
+
+void VideoWriter::check(int status, const char* what) const {
+    if (status >= 0) {
+        return;
+    }
+    const std::string reason = output_.failure().empty() ? avError(status) : output_.failure();
+    throw UsageError(shownPath(file_.path()) + ": " + what + " failed (" + reason + ")");
+}
+
+void VideoWriter::begin(const Palette& palette, const TextureBlock&) {
+    pictures_ = std::make_unique<VideoPictures>(settings_, widenPalette(palette));
+    encoder_ = std::make_unique<VideoEncoder>(settings_, quality_, 0,
+                                              (format_->oformat->flags & AVFMT_GLOBALHEADER) != 0);
+
+    stream_ = avformat_new_stream(format_, nullptr);
+    if (stream_ == nullptr) {
+        throw std::bad_alloc();
+    }
+    const AVCodecContext& codec = encoder_->context();
+    check(avcodec_parameters_from_context(stream_->codecpar, &codec), "setting up the stream");
+    stream_->time_base = codec.time_base;
+    stream_->avg_frame_rate = codec.framerate;
+
+    AVDictionary* options = nullptr;
+    if (settings_.format == VideoFormat::mp4) {
+        // The index goes in front of the frames, so a browser starts playing at once.
+        av_dict_set(&options, "movflags", "+faststart", 0);
+    }
+    const int status = avformat_write_header(format_, &options);
+    av_dict_free(&options);
+    check(status, "write");
+}
+
+void VideoWriter::frame(uint32_t pass, const uint8_t* bytes) {
+    if (pass % every_ != 0) {
+        return;
+    }
+    const int64_t index = frames_++;
+    converter_.submit([frame = std::vector<uint8_t>(bytes, bytes + frameBufferSize),
+                       pictures = pictures_.get(), index] {
+        VideoFrame picture = pictures->picture(frame.data());
+        picture->pts = index;
+        return picture;
+    });
+}
+
+void VideoWriter::encode(AVFrame* picture) {
+    encoder_->encode(picture, [this](AVPacket& packet) {
+        if (packet.duration == 0) {
+            packet.duration = 1;  // every frame shows for one frame time
+        }
+        av_packet_rescale_ts(&packet, encoder_->context().time_base, stream_->time_base);
+        packet.stream_index = stream_->index;
+        check(av_interleaved_write_frame(format_, &packet), "write");
+    });
+}
+
+void VideoWriter::finish() {
+    converter_.drain();
+    encode(nullptr);
+    check(av_write_trailer(format_), "write");
+    output_.flush();
+    file_.commit();
+}

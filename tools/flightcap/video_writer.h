@@ -1,0 +1,58 @@
+// --video FILE: the flight as one video, in the format FILE's extension names (see
+// video_format.h). Every pass (or every `every` passes) is one frame; the frames play at the
+// settings' rate. FILE appears under its name only once it is complete.
+//
+// The pictures are scaled and converted on worker threads, in pass order, while the encoder
+// codes them on threads of its own.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+#include "tools/flightcap/frame_sink.h"
+#include "tools/flightcap/ordered_jobs.h"
+#include "tools/flightcap/staged_file.h"
+#include "tools/flightcap/video_encoder.h"
+#include "tools/flightcap/video_format.h"
+#include "tools/flightcap/video_output.h"
+#include "tools/flightcap/video_picture.h"
+
+extern "C" {
+struct AVFormatContext;
+struct AVStream;
+}
+
+class VideoWriter final : public FrameSink {
+  public:
+    // Throws UsageError for a file that cannot be written, an extension of no known format or a
+    // format the installed libraries cannot write.
+    VideoWriter(const std::filesystem::path& path, const VideoSettings& settings, uint32_t every);
+    ~VideoWriter() override;
+    VideoWriter(const VideoWriter&) = delete;
+    VideoWriter& operator=(const VideoWriter&) = delete;
+
+    // The constant-rate factor of a lossy format, chosen before the run (video_quality.h).
+    void setQuality(int quality) { quality_ = quality; }
+
+    void begin(const Palette& palette, const TextureBlock& block) override;
+    void frame(uint32_t pass, const uint8_t* bytes) override;
+    void finish() override;
+
+  private:
+    void encode(AVFrame* picture);
+    void check(int status, const char* what) const;
+
+    StagedFile file_;
+    VideoSettings settings_;
+    uint32_t every_;
+    int quality_ = 23;
+    VideoOutput output_;
+    AVFormatContext* format_ = nullptr;
+    AVStream* stream_ = nullptr;
+    std::unique_ptr<VideoEncoder> encoder_;
+    std::unique_ptr<VideoPictures> pictures_;
+    int64_t frames_ = 0;
+    // Last, so that its jobs are waited for before anything they read goes.
+    OrderedJobs<VideoFrame> converter_;
+};
