@@ -1,6 +1,5 @@
 // The flight link encoding: flights come back exactly, the fixed set of flights stays within
 // the link budget, and every kind of bad fragment is refused with its own message.
-import "./deflate_raw.mjs";
 import assert from "node:assert/strict";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -8,6 +7,7 @@ import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { test } from "node:test";
 
+import "./deflate_raw_streams.mjs";
 import {
     crc32, decodeBody, decodeFlight, encodeBody, encodeFlight, maxBodyBytes, maxFragmentLength,
 } from "../../platform/web/site/flight_link.js";
