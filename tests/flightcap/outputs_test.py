@@ -46,9 +46,9 @@ class DevicesAndLinksTest(Folder):
         expected = self.gif_of("checkerfly", 5)
         (self.root / "d").mkdir()
         os.symlink("/proc/self/fd/1", self.root / "d" / "stdout")
+        # The link of /dev/stdout, made here: a fault would replace this one, not the machine's.
         cases = [
             # the name, standard output
-            ("/dev/stdout", subprocess.PIPE),
             (self.root / "d" / "stdout", subprocess.PIPE),
             # standard output a regular file: the file behind the link gets the GIF
             (self.root / "d" / "stdout", "file"),
@@ -78,11 +78,26 @@ class DevicesAndLinksTest(Folder):
         self.assertTrue(stat.S_ISCHR(os.lstat(self.root / "null").st_mode))
         self.assertEqual(names(self.root), ["null"])
 
+    def full_device(self):
+        """As root a node of the test's own (as /dev/full), so that a fault replaces that node and
+        never the machine's device; without root /dev cannot be written and /dev/full is safe."""
+        if os.geteuid() != 0:
+            return Path("/dev/full")
+        node = self.root / "full"
+        os.mknod(node, 0o666 | stat.S_IFCHR, os.makedev(1, 7))
+        try:
+            open(node, "ab").close()
+        except OSError as error:
+            self.skipTest(f"a device node here cannot be opened: {error}")
+        return node
+
     def test_a_full_device_fails_with_its_reason(self):
-        result = flightcap("checkerfly", "--frames", 5, "--gif", "/dev/full")
+        full = self.full_device()
+        result = flightcap("checkerfly", "--frames", 5, "--gif", full)
         self.assertEqual(result.returncode, 2)
         self.assertEqual(result.stderr,
-                         b"flightcap: /dev/full: write failed (No space left on device)\n")
+                         f"flightcap: {full}: write failed (No space left on device)\n".encode())
+        self.assertTrue(stat.S_ISCHR(os.lstat(full).st_mode))
 
     def test_a_planted_staging_link_is_not_followed(self):
         (self.root / "victim.txt").write_text("victim")

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,6 +54,25 @@ void put(const fs::path& path, const std::string& text) {
 
 void write(StagedFile& file, const std::string& text) {
     file.write(text.data(), text.size());
+}
+
+// A full device to write into. As root, a node of the test's own (major 1, minor 7, as
+// /dev/full), so that a staging fault replaces only that node and never the machine's device;
+// without root /dev cannot be written and /dev/full itself is safe. Empty where a root's node
+// cannot be opened (a folder mounted nodev).
+fs::path fullDevice(const fs::path& folder) {
+    if (::geteuid() != 0) {
+        return "/dev/full";
+    }
+    const fs::path node = folder / "full";
+    if (::mknod(node.c_str(), S_IFCHR | 0666, ::makedev(1, 7)) != 0) {
+        return {};
+    }
+    if (!std::ofstream(node, std::ios::binary | std::ios::app)) {
+        fs::remove(node);
+        return {};
+    }
+    return node;
 }
 
 std::string messageOf(const std::function<void()>& action) {
@@ -165,6 +185,7 @@ TEST_F(StagedFileTest, ALinkToAFileKeepsItsPlaceAndTheFileIsReplaced) {
 TEST_F(StagedFileTest, EachFailureNamesItsTrueReason) {
     fs::create_directories(folder_ / "a-folder");
     put(folder_ / "a-file", "x");
+    const fs::path full = fullDevice(folder_);
     const struct {
         const char* name;
         std::function<void()> action;
@@ -180,17 +201,17 @@ TEST_F(StagedFileTest, EachFailureNamesItsTrueReason) {
          "o.gif: cannot be written (Not a directory)"},
         {"a full device",
          [&] {
-             StagedFile file("/dev/full");
+             StagedFile file(full);
              write(file, "x");
              file.commit();
          },
-         "/dev/full: write failed (No space left on device)"},
+         full.string() + ": write failed (No space left on device)"},
         {"a long write to a full device",
          [&] {
-             StagedFile file("/dev/full");
+             StagedFile file(full);
              write(file, std::string(100000, 'x'));
          },
-         "/dev/full: write failed (No space left on device)"},
+         full.string() + ": write failed (No space left on device)"},
         {"a name taken by a folder before the rename",
          [&] {
              StagedFile file(folder_ / "late");
@@ -201,13 +222,23 @@ TEST_F(StagedFileTest, EachFailureNamesItsTrueReason) {
     };
     for (const auto& failure : cases) {
         SCOPED_TRACE(failure.name);
+        if (full.empty() && failure.expected.find(": write failed") != std::string::npos) {
+            continue;  // no full device of our own could be made here
+        }
         const std::string message = messageOf(failure.action);
         EXPECT_NE(message.find(failure.expected), std::string::npos) << message;
         for (const std::string& name : names()) {
             EXPECT_NE(name.front(), '.') << "left behind: " << name;
         }
     }
-    EXPECT_EQ(names(), (std::vector<std::string>{"a-file", "a-folder", "late"}));
+    if (!full.empty()) {
+        EXPECT_TRUE(fs::is_character_file(full)) << full << " is no longer a device";
+    }
+    std::vector<std::string> left = {"a-file", "a-folder", "late"};
+    if (full.parent_path() == folder_) {
+        left.insert(left.begin() + 2, "full");
+    }
+    EXPECT_EQ(names(), left);
 }
 
 TEST_F(StagedFileTest, FilesCommittedTogetherAppearAllOrNone) {

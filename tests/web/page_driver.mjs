@@ -3,8 +3,8 @@ import assert from "node:assert/strict";
 
 // A new page at `address`, with every page error and console error it reports collected, and
 // the path of every request it makes.
-export async function openAddress(browser, address) {
-    const page = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
+export async function openAddress(browser, address, viewport = { width: 1400, height: 1000 }) {
+    const page = await browser.newPage({ viewport });
     const errors = [];
     const requests = [];
     page.on("request", (request) => requests.push(new URL(request.url()).pathname));
@@ -18,8 +18,8 @@ export async function openAddress(browser, address) {
     return { page, errors, requests };
 }
 
-export function openPage(browser, server, program, query = "?test") {
-    return openAddress(browser, `${server.url}/${program}.html${query}`);
+export function openPage(browser, server, program, query = "?test", viewport = undefined) {
+    return openAddress(browser, `${server.url}/${program}.html${query}`, viewport);
 }
 
 export async function firstFrameShown(page) {

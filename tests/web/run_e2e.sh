@@ -2,8 +2,8 @@
 # The browser pages' end-to-end test: run_e2e.sh FLIGHTCAP SITE_DIR WORK_DIR
 # Installs the pinned playwright-core (npm ci; no browser download) into WORK_DIR, a folder of
 # the build, with a copy of the test's modules beside it (Node.js resolves a module's imports
-# from the module's own folder), and runs pages.test.mjs and sharing.test.mjs there in the
-# machine's Chromium against SITE_DIR served on 127.0.0.1. Nothing is written into the source
+# from the module's own folder), and runs the page tests (*.test.mjs but the videos' and the
+# Node-only ones) there in the machine's Chromium against SITE_DIR served on 127.0.0.1. Nothing is written into the source
 # tree; the tests read their fixtures from it (FIXTURES_DIR).
 set -euo pipefail
 flightcap=$1

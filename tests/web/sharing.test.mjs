@@ -40,6 +40,16 @@ after(async () => {
 // Held frame by frame, one pass a refresh.
 const stepped = "?test&rate=display";
 
+// A small window, where the page's messages start below the fold.
+const smallWindow = { width: 1000, height: 800 };
+
+// Whether the flight message is on the screen, not scrolled out of sight (to a pixel: its box
+// has fractional edges).
+const messageInView = (page) => page.evaluate(() => {
+    const box = document.getElementById("flight-message").getBoundingClientRect();
+    return box.top >= -1 && box.bottom <= window.innerHeight + 1;
+});
+
 function assertSameFrame(actual, expected, what) {
     const difference = firstDifference(actual, expected);
     assert.equal(difference, null, `${what}: ${difference}`);
@@ -330,7 +340,7 @@ test("bad links: one message, and the program does not start", async () => {
         ["a corrupted link", `#flight.1.checkerfly.${corrupted}`, /damaged/]];
     for (const [name, fragment, message] of cases) {
         const { page, errors } = await openPage(browser, server, "checkerfly",
-            `${stepped}${fragment}`);
+            `${stepped}${fragment}`, smallWindow);
         try {
             await page.waitForFunction(() => document.body.dataset.state === "refused");
             const seen = await page.evaluate(() => ({
@@ -343,6 +353,7 @@ test("bad links: one message, and the program does not start", async () => {
             assert.equal(seen.presented, 0, `${name}: no frame is shown`);
             assert.ok(seen.flyYourself, `${name}: the viewer can fly instead`);
             assert.equal(seen.markup, null, `${name}: no markup from the link`);
+            assert.ok(await messageInView(page), `${name}: the message is in view`);
             assert.deepEqual(errors, [], name);
             if (name === "another program's link") {
                 assert.match(await page.getAttribute("#flight-message a", "href"),
@@ -355,7 +366,7 @@ test("bad links: one message, and the program does not start", async () => {
 });
 
 test("bad files: one message naming the line, and the flight in progress flies on", async () => {
-    const { page, errors } = await openPage(browser, server, "plasmafly", stepped);
+    const { page, errors } = await openPage(browser, server, "plasmafly", stepped, smallWindow);
     try {
         await firstFrameShown(page);
         const files = [
@@ -382,6 +393,8 @@ test("bad files: one message naming the line, and the flight in progress flies o
             }));
             assert.match(seen.message, message, name);
             assert.deepEqual([seen.flight, seen.state], ["live", "flying"], name);
+            assert.ok(await messageInView(page), `${name}: the message is in view`);
+            await page.evaluate(() => window.scrollTo(0, 0));
         }
         assert.equal(await advancesWithin(page, 2000), true, "the live flight goes on");
         assert.deepEqual(errors, []);

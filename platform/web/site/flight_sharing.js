@@ -161,6 +161,9 @@ export class FlightSharing {
     // page) the program is not started, and the viewer can start flying from here.
     refuse(message, link = null) {
         this.say(message, "error", link);
+        // Below the picture and its help the message is out of sight in a small window or on a
+        // phone, where the viewer would see only a black picture or a flight going on.
+        this.elements.message.scrollIntoView({ block: "nearest" });
         if (!this.recorder && !this.replay) {
             document.body.dataset.state = "refused";
             this.elements.flyYourself.hidden = false;
