@@ -3,6 +3,7 @@
 Usage: outputs_test.py FLIGHTCAP
 """
 
+import ctypes
 import os
 import re
 import signal
@@ -20,6 +21,13 @@ STAGING = re.compile(r"^\..+\.[0-9a-f]{12}\.partial$")
 
 def flightcap(*args, **kwargs):
     return subprocess.run([FLIGHTCAP, *map(str, args)], capture_output=True, **kwargs)
+
+
+def die_with_this_test():
+    """In the child before exec: a long run ends when the test does, however the test ends
+    (a failed assertion, a timeout's kill), instead of writing gigabytes on its own."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
 def names(folder):
@@ -151,7 +159,8 @@ class SignalTest(Folder):
         process = subprocess.Popen(
             [FLIGHTCAP, "checkerfly", "--frames", "100000", "--raw", root / "out" / "raw",
              "--gif", root / "f.gif", "--png", root / "png"],
-            stderr=subprocess.PIPE)
+            stderr=subprocess.PIPE, preexec_fn=die_with_this_test)
+        self.addCleanup(process.kill)
         deadline = time.monotonic() + 30
         while time.monotonic() < deadline:
             if len(list((root / "png").glob("*.png"))) >= 3:
