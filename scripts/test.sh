@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the optimised build, then the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then the parsers' fuzz targets. Builds and
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the parsers' fuzz targets, then the
+# Debian package built and checked. Builds and
 # tests use all the machine's cores unless CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL
 # say otherwise.
 set -euo pipefail
@@ -24,3 +25,5 @@ done
 cmake --preset fuzz
 cmake --build --preset fuzz
 ctest --preset fuzz
+# The Debian package: built from the presets above and checked (contents, lintian, menu entries).
+ctest --preset package

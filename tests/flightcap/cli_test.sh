@@ -80,8 +80,10 @@ done
 env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET \
     "$flightcap" plasmafly --play "$work/good.txt" >"$work/out" 2>"$work/err"
 status=$?
-[ "$status" -ne 0 ] || fail "play without a display: exit 0"
+[ "$status" -eq 2 ] || fail "play without a display: exit $status, expected 2"
 [ "$(wc -l <"$work/err")" -eq 1 ] || fail "play without a display: stderr: $(cat "$work/err")"
+grep -q '^flightcap: --play needs ' "$work/err" ||
+    fail "play without a display: not the player's message: $(cat "$work/err")"
 
 grep -q "$work/bad.txt:2:" <("$flightcap" checkerfly --input "$work/bad.txt" --hash 2>&1) ||
     fail "bad script line: message does not name file and line"

@@ -3,6 +3,7 @@
 Usage: outputs_test.py FLIGHTCAP
 """
 
+import ctypes
 import os
 import re
 import signal
@@ -20,6 +21,13 @@ STAGING = re.compile(r"^\..+\.[0-9a-f]{12}\.partial$")
 
 def flightcap(*args, **kwargs):
     return subprocess.run([FLIGHTCAP, *map(str, args)], capture_output=True, **kwargs)
+
+
+def die_with_this_test():
+    """In the child before exec: a long run ends when the test does, however the test ends
+    (a failed assertion, a timeout's kill), instead of writing gigabytes on its own."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
 def names(folder):
@@ -147,14 +155,15 @@ class FailedRunsTest(Folder):
 
 
 class SignalTest(Folder):
-    def start_long_run(self):
+    def start_long_run(self, root):
         process = subprocess.Popen(
-            [FLIGHTCAP, "checkerfly", "--frames", "100000", "--raw", self.root / "out" / "raw",
-             "--gif", self.root / "f.gif", "--png", self.root / "png"],
-            stderr=subprocess.PIPE)
+            [FLIGHTCAP, "checkerfly", "--frames", "100000", "--raw", root / "out" / "raw",
+             "--gif", root / "f.gif", "--png", root / "png"],
+            stderr=subprocess.PIPE, preexec_fn=die_with_this_test)
+        self.addCleanup(process.kill)
         deadline = time.monotonic() + 30
         while time.monotonic() < deadline:
-            if len(list((self.root / "png").glob("*.png"))) >= 3:
+            if len(list((root / "png").glob("*.png"))) >= 3:
                 return process
             time.sleep(0.02)
         process.kill()
@@ -163,20 +172,19 @@ class SignalTest(Folder):
     def test_a_stop_signal_removes_staging_files_and_ends_with_the_signal(self):
         for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
             with self.subTest(signal=number.name):
-                process = self.start_long_run()
-                self.assertTrue([n for n in names(self.root / "out" / "raw") if STAGING.match(n)])
+                root = self.root / number.name
+                root.mkdir()
+                process = self.start_long_run(root)
+                self.assertTrue([n for n in names(root / "out" / "raw") if STAGING.match(n)])
                 process.send_signal(number)
                 _, error = process.communicate(timeout=30)
                 self.assertEqual(process.returncode, -number, error)
-                self.assertEqual(names(self.root), ["png"])
-                left = [n for n in names(self.root / "png") if not re.match(r"frame-\d+\.png$", n)]
+                self.assertEqual(names(root), ["png"])
+                left = [n for n in names(root / "png") if not re.match(r"frame-\d+\.png$", n)]
                 self.assertEqual(left, [])
-                for picture in (self.root / "png").iterdir():
-                    picture.unlink()
-                (self.root / "png").rmdir()
 
     def test_after_a_kill_the_leftovers_are_hidden_staging_names_a_later_run_ignores(self):
-        process = self.start_long_run()
+        process = self.start_long_run(self.root)
         process.kill()
         process.communicate()
         left = names(self.root / "out" / "raw")

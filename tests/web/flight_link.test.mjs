@@ -7,6 +7,7 @@ import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { test } from "node:test";
 
+import "./deflate_raw_streams.mjs";
 import {
     crc32, decodeBody, decodeFlight, encodeBody, encodeFlight, maxBodyBytes, maxFragmentLength,
 } from "../../platform/web/site/flight_link.js";

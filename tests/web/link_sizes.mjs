@@ -2,6 +2,7 @@
 // the README:  node tests/web/link_sizes.mjs
 // The flights are made by rule (a seeded generator for the hand's tremor), so every run gives
 // the same sizes.
+import "./deflate_raw_streams.mjs";
 import { pathToFileURL } from "node:url";
 
 import { encodeFlight } from "../../platform/web/site/flight_link.js";

@@ -34,17 +34,26 @@
 
 namespace {
 
+#ifdef FLIGHTCAP_DESKTOP_WINDOW
+// The window's display, opened the way the window will open it; the platform's SDL_Init then
+// only counts up.
+void requireDisplay(const char* mode) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, desktopVideoDrivers());
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        throw UsageError(std::string(mode) + " needs a display (" + shownText(SDL_GetError()) +
+                         ")");
+    }
+}
+#endif
+
 // Ends the process on the desktop platform, through the window's own exit; returns only where
 // it cannot record at all.
 int recordLive(const Options& options) {
 #ifdef FLIGHTCAP_DESKTOP_WINDOW
     StagedFile script(*options.record);  // a path that cannot be written is reported first
     // Without a display the recorder cannot record: its failure, reported as such, before the
-    // platform's own would end the process. The platform's SDL_Init then only counts up.
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, desktopVideoDrivers());
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        throw UsageError("--record needs a display (" + shownText(SDL_GetError()) + ")");
-    }
+    // platform's own would end the process.
+    requireDisplay("--record");
     return recordFlight(*findScene(options.scene), hostPlatform(options.scene.c_str()), script);
 #else
     (void)options;
@@ -57,8 +66,10 @@ int recordLive(const Options& options) {
 // Like recordLive: the desktop window ends the process when the replay ends.
 int playLive(const Options& options) {
 #ifdef FLIGHTCAP_DESKTOP_WINDOW
-    return playFlight(*findScene(options.scene), hostPlatform(options.scene.c_str()),
-                      *options.play);
+    // Without a display there is nothing to play in: the player's failure, reported as such,
+    // once the script is known to be good and before the platform's own would end the process.
+    return playFlight(*findScene(options.scene), hostPlatform(options.scene.c_str()), *options.play,
+                      [] { requireDisplay("--play"); });
 #else
     (void)options;
     throw UsageError(

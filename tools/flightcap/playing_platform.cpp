@@ -27,8 +27,10 @@ uint8_t PlayingPlatform::readScanCode() {
     return scanCode;
 }
 
-int playFlight(const SceneEntry& scene, Platform& window, const std::string& scriptPath) {
+int playFlight(const SceneEntry& scene, Platform& window, const std::string& scriptPath,
+               const std::function<void()>& scriptRead) {
     const std::vector<InputStep> flight = flightOfScript(readInputScript(scriptPath));
+    scriptRead();
     PlayingPlatform player(window, flight);
     auto state = std::make_unique<SceneState>();
     return scene.run(player, *state);

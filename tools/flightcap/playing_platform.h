@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ class PlayingPlatform final : public DisplayForwardingPlatform {
     uint32_t pass_ = 0;
 };
 
-// Reads the script (a bad one is a UsageError before any window opens), then flies it on
-// `window`. Returns the exit status where `window` returns from exitProgram at all.
-int playFlight(const SceneEntry& scene, Platform& window, const std::string& scriptPath);
+// Reads the script (a bad one is a UsageError before any window opens), calls `scriptRead`
+// (where the caller checks what the window needs), then flies it on `window`. Returns the exit
+// status where `window` returns from exitProgram at all.
+int playFlight(
+    const SceneEntry& scene, Platform& window, const std::string& scriptPath,
+    const std::function<void()>& scriptRead = [] {});
