@@ -3,26 +3,14 @@
 //
 // Needs SITE_DIR in the environment; run_e2e.sh sets it.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
+import { before, test } from "node:test";
 
-import { launchChromium } from "./browser.mjs";
-import { serveFolder } from "./site_server.mjs";
+import { browser, server, serveSiteInChromium } from "./served_site.mjs";
 
 const siteDir = process.env.SITE_DIR;
 
-let server;
-let browser;
-
-before(async () => {
-    assert.ok(siteDir, "SITE_DIR must be set");
-    server = await serveFolder(siteDir);
-    browser = await launchChromium();
-});
-
-after(async () => {
-    await browser?.close();
-    server?.close();
-});
+before(() => assert.ok(siteDir, "SITE_DIR must be set"));
+serveSiteInChromium(siteDir);
 
 const missing = (route) => route.fulfill({ status: 404, body: "not here" });
 

@@ -4,11 +4,10 @@
 //
 // Needs SITE_DIR and FLIGHTCAP in the environment; run_e2e.sh sets both.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
+import { before, test } from "node:test";
 
-import { launchChromium } from "./browser.mjs";
 import { recordFlight } from "./recorder.mjs";
-import { serveFolder } from "./site_server.mjs";
+import { browser, server, serveSiteInChromium } from "./served_site.mjs";
 import { animationFramesAt, frameHash } from "./stand_ins.mjs";
 
 const siteDir = process.env.SITE_DIR;
@@ -20,19 +19,8 @@ const flightSeconds = 4;
 // display (60 or 144 passes a second) is well outside it.
 const tolerance = 0.1;
 
-let server;
-let browser;
-
-before(async () => {
-    assert.ok(siteDir && flightcap, "SITE_DIR and FLIGHTCAP must be set");
-    server = await serveFolder(siteDir);
-    browser = await launchChromium();
-});
-
-after(async () => {
-    await browser?.close();
-    server?.close();
-});
+before(() => assert.ok(siteDir && flightcap, "SITE_DIR and FLIGHTCAP must be set"));
+serveSiteInChromium(siteDir);
 
 // Flies a page at `hertz` for flightSeconds of its display's time; returns the test hook's notes.
 async function flyAt(program, hertz, query) {

@@ -5,12 +5,11 @@
 // Needs SITE_DIR (the web preset's build/web/site) and FLIGHTCAP (the recorder) in the
 // environment; run_e2e.sh sets both.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { before, describe, test } from "node:test";
 
-import { launchChromium } from "./browser.mjs";
 import { act, firstFrameShown, openPage as openPageIn, readCanvas } from "./page_driver.mjs";
 import { firstDifference, recordFlight } from "./recorder.mjs";
-import { serveFolder } from "./site_server.mjs";
+import { browser, server, serveSiteInChromium } from "./served_site.mjs";
 
 const siteDir = process.env.SITE_DIR;
 const flightcap = process.env.FLIGHTCAP;
@@ -21,23 +20,12 @@ const programs = [
     { name: "mazewalk", textMode: false },
 ];
 
-let server;
-let browser;
-
 // Held frame by frame, one pass a refresh, unless the test asks otherwise.
 const openPage = (program, query = "?test&rate=display") =>
     openPageIn(browser, server, program, query);
 
-before(async () => {
-    assert.ok(siteDir && flightcap, "SITE_DIR and FLIGHTCAP must be set");
-    server = await serveFolder(siteDir);
-    browser = await launchChromium();
-});
-
-after(async () => {
-    await browser?.close();
-    server?.close();
-});
+before(() => assert.ok(siteDir && flightcap, "SITE_DIR and FLIGHTCAP must be set"));
+serveSiteInChromium(siteDir);
 
 // Every screen pixel of the canvas's 960 x 720 box, from a screenshot decoded by the page: each
 // must be the canvas pixel under its centre. Chromium puts the box on whole pixels.

@@ -9,33 +9,21 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
+import { before, test } from "node:test";
 
-import { launchChromium } from "./browser.mjs";
 import {
     act, Fingers, firstFrameShown, openAddress, openPage, readCanvas,
 } from "./page_driver.mjs";
 import { firstDifference, recordFlight } from "./recorder.mjs";
-import { serveFolder } from "./site_server.mjs";
+import { browser, server, serveSiteInChromium } from "./served_site.mjs";
 import { animationFramesAt, frameHash } from "./stand_ins.mjs";
 
 const siteDir = process.env.SITE_DIR;
 const flightcap = process.env.FLIGHTCAP;
 const fixtures = process.env.FIXTURES_DIR;
 
-let server;
-let browser;
-
-before(async () => {
-    assert.ok(siteDir && flightcap && fixtures, "SITE_DIR, FLIGHTCAP and FIXTURES_DIR must be set");
-    server = await serveFolder(siteDir);
-    browser = await launchChromium();
-});
-
-after(async () => {
-    await browser?.close();
-    server?.close();
-});
+before(() => assert.ok(siteDir && flightcap && fixtures, "SITE_DIR, FLIGHTCAP and FIXTURES_DIR must be set"));
+serveSiteInChromium(siteDir);
 
 // Held frame by frame, one pass a refresh.
 const stepped = "?test&rate=display";

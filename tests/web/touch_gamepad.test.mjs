@@ -4,29 +4,17 @@
 //
 // Needs SITE_DIR and FLIGHTCAP in the environment; run_e2e.sh sets both.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
+import { before, test } from "node:test";
 
-import { launchChromium } from "./browser.mjs";
 import { Fingers } from "./page_driver.mjs";
 import { firstDifference, recordFlight } from "./recorder.mjs";
-import { serveFolder } from "./site_server.mjs";
+import { browser, server, serveSiteInChromium } from "./served_site.mjs";
 
 const siteDir = process.env.SITE_DIR;
 const flightcap = process.env.FLIGHTCAP;
 
-let server;
-let browser;
-
-before(async () => {
-    assert.ok(siteDir && flightcap, "SITE_DIR and FLIGHTCAP must be set");
-    server = await serveFolder(siteDir);
-    browser = await launchChromium();
-});
-
-after(async () => {
-    await browser?.close();
-    server?.close();
-});
+before(() => assert.ok(siteDir && flightcap, "SITE_DIR and FLIGHTCAP must be set"));
+serveSiteInChromium(siteDir);
 
 async function openPhonePage(program, viewport, initScript) {
     const context = await browser.newContext({ viewport, hasTouch: true, isMobile: true });
