@@ -9,7 +9,7 @@
 const char* const helpText =
     R"(usage: flightcap SCENE (--frames N | --input SCRIPT) [--raw DIR] [--hash]
                  [--png DIR [--shots LIST]] [--gif FILE [--every K] [--fps F]]
-                 [--video FILE [--fps F]] [--scale K | --aspect]
+                 [--video FILE [--every K] [--fps F]] [--scale K | --aspect]
        flightcap SCENE --record SCRIPT
        flightcap SCENE --play SCRIPT
 
