@@ -64,7 +64,8 @@ Output (at least one):
                    extension names:
                      .mp4   H.264 in yuv420p (BT.709, limited range), the index in front
                      .webm  VP9 in yuv420p (BT.709, limited range)
-                     .mkv   FFV1, lossless RGB: each pixel the palette entry widened as for --png
+                     .mkv   FFV1, lossless RGB: each pixel its palette entry, widened as
+                            for --png
                    The lossy formats choose their quality per flight, from a trial coding of
                    short runs of its frames, for a luma PSNR of at least 40 dB.
   --every K        with --gif or --video, one image every K passes (passes 0, K, 2K, ...),
