@@ -1,8 +1,9 @@
 // The renderer and start-up benchmarks. Per scene and camera: the frame on every render path
 // this processor runs, the frame as runScene draws it (the widest path), the plain reference
-// renderer, and the bound (the frame's own texel fetches and stores alone). Per scene: the sine
-// table and the texture fill. scripts/bench.sh runs them with repetitions and prints the table of
-// medians.
+// renderer, the floor (the row setup, computed offsets, byte loads and 32-byte stores, no pixel
+// rule; on AVX2 processors) and the bound (the frame's texels copied at offsets recorded once).
+// Per scene: the sine table and the texture fill. scripts/bench.sh runs them with repetitions and
+// prints the table of medians.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "bench/bench_cameras.h"
+#include "bench/texel_floor.h"
 #include "bench/texel_offsets.h"
 #include "engine/plane_renderer.h"
 #include "engine/reference_renderer.h"
@@ -59,6 +61,22 @@ bool pathDrawsTheBoundFrame(const SceneWorld& world, const Camera& camera,
     return std::memcmp(drawn->bytes, expected->bytes, frameBufferSize) == 0;
 }
 
+// The floor must fetch exactly the texels the bound's offsets name, unshaded.
+template <SceneProfile P>
+bool floorDrawsTheBoundTexels(const SceneWorld& world, const Camera& camera,
+                              const std::vector<uint16_t>& offsets) {
+#if FLIGHT_X86_ROW_KERNELS
+    auto drawn = std::make_unique<Frame>();
+    drawFloorFrame<P>(camera, world.sine, world.block, drawn->bytes);
+    for (int pixel = 0; pixel < frameBufferSize; ++pixel) {
+        if (drawn->bytes[pixel] != world.block.bytes[offsets[static_cast<size_t>(pixel)]]) {
+            return false;
+        }
+    }
+#endif
+    return true;
+}
+
 // Times one frame-drawing operation, `draw(frameBytes)`, into a frame of its own.
 template <typename Draw>
 void registerFrameBenchmark(const std::string& name, Draw draw) {
@@ -104,6 +122,18 @@ bool registerScene(const char* scene) {
         registerFrameBenchmark(name + "bound", [world, offsets](uint8_t* out) {
             copyTexelsAtOffsets(offsets->data(), world->block, out);
         });
+#if FLIGHT_X86_ROW_KERNELS
+        if (renderPathRuns(RenderPath::avx2)) {
+            if (!floorDrawsTheBoundTexels<P>(*world, camera, *offsets)) {
+                std::fprintf(stderr, "flight_bench: the floor fetches wrong texels of %s at %s\n",
+                             scene, bench.name);
+                return false;
+            }
+            registerFrameBenchmark(name + "floor", [world, camera](uint8_t* out) {
+                drawFloorFrame<P>(camera, world->sine, world->block, out);
+            });
+        }
+#endif
     }
 
     const std::string startUp = std::string("startup/") + scene + "/";

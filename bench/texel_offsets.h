@@ -29,9 +29,12 @@ std::vector<uint16_t> recordTexelOffsets(const Camera& camera, const SineTable& 
 }
 
 // One byte load at each recorded offset and one byte store per pixel. Kept out of line so that
-// it is measured as the loop it is.
-[[gnu::noinline]] inline void copyTexelsAtOffsets(const uint16_t* offsets,
-                                                  const TextureBlock& block, uint8_t* frame) {
+// it is measured as the loop it is, and aligned so that the loop, a few instructions, never
+// straddles a 64-byte block of code: straddling one makes it take 2.0 cycles a pixel, not 1.2,
+// for reasons that have nothing to do with the frame.
+[[gnu::noinline, gnu::aligned(64)]] inline void copyTexelsAtOffsets(const uint16_t* offsets,
+                                                                    const TextureBlock& block,
+                                                                    uint8_t* frame) {
     for (int pixel = 0; pixel < frameBufferSize; ++pixel) {
         frame[pixel] = block.bytes[offsets[pixel]];
     }

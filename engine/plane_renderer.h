@@ -103,14 +103,26 @@ inline void drawRow(const RowSetup& setup, const TextureBlock& block, uint8_t* o
     const auto stepU = static_cast<uint16_t>(setup.stepU);
     const auto stepV = static_cast<uint16_t>(setup.stepV);
     // The two branches are the same call on purpose. Inside each, the compiler knows the depth's
-    // sign and keeps only the part of the pixel rule that can apply; one call for both rows
-    // makes a scalar checkerfly frame take about 74 us instead of 50.
+    // sign and keeps only the part of the pixel rule that can apply; with one call for both, a
+    // scalar checkerfly frame takes about 1.4 times as long (74 us instead of 50).
     if (setup.depth > 0) {
         walkRow<P>(plane, setup.texU, setup.texV, stepU, stepV, setup.depth, out);
     } else {
         walkRow<P>(plane, setup.texU, setup.texV, stepU, stepV, setup.depth, out);
     }
 }
+
+#if FLIGHT_X86_ROW_KERNELS
+// What a row kernel takes of a row's setup.
+inline RowWalk rowWalkOf(const RowSetup& setup, const TextureBlock& block) {
+    return {setup.ceilingRow ? block.ceilingPlane() : block.floorPlane(),
+            setup.texU,
+            setup.texV,
+            static_cast<uint16_t>(setup.stepU),
+            static_cast<uint16_t>(setup.stepV),
+            setup.depth};
+}
+#endif
 
 // Writes all 64000 bytes of the frame buffer exactly once, in increasing offset order, and
 // returns the heading pair it drew with. Reads the camera and changes none of it. Every path
@@ -127,12 +139,7 @@ HeadingPair renderFrame(const Camera& camera, const SineTable& sine, const Textu
         uint8_t* out = frameBuffer + row * screenWidth;
 #if FLIGHT_X86_ROW_KERNELS
         if (path != RenderPath::scalar) {
-            const RowWalk walk = {setup.ceilingRow ? block.ceilingPlane() : block.floorPlane(),
-                                  setup.texU,
-                                  setup.texV,
-                                  static_cast<uint16_t>(setup.stepU),
-                                  static_cast<uint16_t>(setup.stepV),
-                                  setup.depth};
+            const RowWalk walk = rowWalkOf(setup, block);
             if (path == RenderPath::avx2) {
                 drawRowAvx2<P>(walk, out);
             } else {

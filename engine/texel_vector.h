@@ -9,6 +9,9 @@
 using TexelVector16 = uint8_t __attribute__((vector_size(16)));
 using TexelVector32 = uint8_t __attribute__((vector_size(32)));
 
+// The 16 texels of a TexelVector16 as two 64-bit words of eight, low pixel first.
+using Word64Vector2 = uint64_t __attribute__((vector_size(16)));
+
 // 16-bit words of 8 or 16 consecutive pixels: their texture points and texel offsets.
 using WordVector8 = uint16_t __attribute__((vector_size(16)));
 using WordVector16 = uint16_t __attribute__((vector_size(32)));

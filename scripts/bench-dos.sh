@@ -16,6 +16,11 @@ cycles=30000
 runs=3
 while [ $# -gt 0 ]; do
     case "$1" in
+        --cycles|--runs)
+            if [ $# -lt 2 ]; then
+                echo "bench-dos: $1 needs a value (use --cycles N|max|auto, --runs R)" >&2
+                exit 2
+            fi ;;&
         --cycles) cycles="$2"; shift 2 ;;
         --runs) runs="$2"; shift 2 ;;
         *) echo "bench-dos: unknown argument '$1' (use --cycles N, --runs R)" >&2
@@ -30,7 +35,7 @@ case "$runs" in
     '' | *[!0-9]* | 0) echo "bench-dos: --runs takes a whole number above 0" >&2; exit 2 ;;
 esac
 
-cmake --preset dos >/dev/null
+scripts/configure.sh dos >/dev/null
 cmake --build --preset dos --target bench_com >/dev/null
 python3 - "$cycles" "$runs" <<'PY'
 import statistics

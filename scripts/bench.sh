@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the optimised preset and runs the renderer and start-up benchmarks with repetitions,
-# then prints one table of medians: per scene and camera the bound (the frame's own texel loads
-# and stores alone), each render path and the frame as shipped, in ns per frame, frames per
-# second and the ratio to the bound measured in the same run.
+# then prints one table of medians: per scene and camera the floor (the frame's row setup,
+# computed offsets, byte loads and 32-byte stores, no pixel rule), each render path, the frame as
+# shipped and the bound, in ns per frame, frames per second and the ratio to the floor measured
+# in the same run.
 #
 #   scripts/bench.sh [--repetitions N] [--filter REGEX] [--json FILE]
 set -euo pipefail
@@ -30,7 +31,7 @@ case "$repetitions" in
     ''|*[!0-9]*|0) echo "bench: --repetitions needs a whole number above 0; $usage" >&2; exit 2 ;;
 esac
 
-cmake --preset release >/dev/null
+scripts/configure.sh release >/dev/null
 cmake --build --preset release --target flight_bench >/dev/null
 out=${json:-$(mktemp --suffix=.json)}
 # Interleaving the repetitions spreads the machine's noise over every benchmark alike, so the

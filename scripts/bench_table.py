@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Prints the table of one benchmark run (Google Benchmark JSON with repetitions): medians per
-scene and camera, the ratio of every render path to the bound of the same run, and the start-up
-times per scene."""
+scene and camera, the ratio of every render path (and of the bound) to the floor of the same run,
+and the start-up times per scene. Where the processor runs no AVX2 the run has no floor, and the
+ratios are to the bound."""
 import json
 import statistics
 import sys
 from collections import defaultdict
 
-PATHS = ["shipped", "avx2", "sse2", "scalar", "reference"]
+PATHS = ["shipped", "avx2", "sse2", "scalar", "reference", "bound"]
 SCENES = ["checkerfly", "plasmafly", "mazewalk"]
 CAMERAS = ["start", "floor", "ceiling", "heading0", "wrapped"]
 
@@ -43,22 +44,23 @@ def main(path):
             if parts[2] not in cameras:
                 cameras.append(parts[2])
     scenes, cameras = ordered(scenes, SCENES), ordered(cameras, CAMERAS)
-    paths = [p for p in PATHS if any(n.endswith("/" + p) for n in median)]
-    header = ["scene", "camera", "bound ns", "shipped ns", "shipped fps"] + \
-             [f"{p} ÷ bound" for p in paths]
+    base = "floor" if any(n.endswith("/floor") for n in median) else "bound"
+    paths = [p for p in PATHS if p != base and any(n.endswith("/" + p) for n in median)]
+    header = ["scene", "camera", f"{base} ns", "shipped ns", "shipped fps"] + \
+             [f"{p} ÷ {base}" for p in paths]
     rows = []
     for scene in scenes:
         for camera in cameras:
             key = f"render/{scene}/{camera}/"
-            if key + "bound" not in median:
+            if key + base not in median:
                 continue
-            bound = median[key + "bound"]
-            row = [scene, camera, f"{bound:,.0f}"]
+            floor = median[key + base]
+            row = [scene, camera, f"{floor:,.0f}"]
             shipped = median.get(key + "shipped")
             row += [f"{shipped:,.0f}", f"{1e9 / shipped:,.0f}"] if shipped else ["-", "-"]
             for p in paths:
                 t = median.get(key + p)
-                row.append(f"{t / bound:.2f}" if t else "-")
+                row.append(f"{t / floor:.2f}" if t else "-")
             rows.append(row)
     if rows:
         print_table(header, rows, 2)

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-cmake --preset release >/dev/null
+scripts/configure.sh release >/dev/null
 cmake --build --preset release --target flightcap >/dev/null
 flightcap=build/release/tools/flightcap/flightcap
 out=docs/pictures

@@ -5,6 +5,6 @@
 #   scripts/pacing-figures.sh [REPETITIONS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake --preset release >/dev/null
+scripts/configure.sh release >/dev/null
 cmake --build --preset release --target checkerfly plasmafly mazewalk flightcap >/dev/null
 exec python3 scripts/pacing_figures.py build/release "${1:-5}"

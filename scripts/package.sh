@@ -7,12 +7,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 for preset in web dos; do
-    cmake --preset "$preset" >/dev/null
+    scripts/configure.sh "$preset" >/dev/null
     cmake --build --preset "$preset" >/dev/null
 done
 # The compiler and linker flags that Debian builds its own packages with (hardening included).
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cmake --preset package \
+scripts/configure.sh package \
     -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
     -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
 cmake --build --preset package >/dev/null

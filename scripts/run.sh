@@ -11,7 +11,7 @@ case "$program" in
     *) echo "usage: scripts/run.sh checkerfly|plasmafly|mazewalk [flightcap options]" >&2; exit 2 ;;
 esac
 scripts/setup.sh
-cmake --preset release >/dev/null
+scripts/configure.sh release >/dev/null
 if [ "$#" -eq 0 ]; then
     if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
         cmake --build --preset release --target "$program" >/dev/null

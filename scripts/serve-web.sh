@@ -9,7 +9,7 @@ case "$port" in
     ''|*[!0-9]*) echo "usage: scripts/serve-web.sh [PORT]" >&2; exit 2 ;;
 esac
 scripts/setup.sh
-cmake --preset web >/dev/null
+scripts/configure.sh web >/dev/null
 cmake --build --preset web >/dev/null
 echo "checkerfly, plasmafly and mazewalk: http://127.0.0.1:$port/"
 exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build/web/site

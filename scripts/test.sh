@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the optimised build, then the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Builds and tests use all the machine's cores
-# unless CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL say otherwise.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the parsers' fuzz targets. Builds and
+# tests use all the machine's cores unless CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL
+# say otherwise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -9,13 +10,17 @@ export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 # The end-to-end tests of the other presets' builds fail here rather than skip: they are built.
 export FLIGHT_REQUIRE_BUILDS=1
 # The browser pages (platform/web) as a site; the release tests check it in Chromium.
-cmake --preset web
+scripts/configure.sh web
 cmake --build --preset web
 # The DOS programs first: the release preset's end-to-end tests run them in DOSBox.
-cmake --preset dos
+scripts/configure.sh dos
 cmake --build --preset dos
 for preset in release sanitize; do
-    cmake --preset "$preset"
+    scripts/configure.sh "$preset"
     cmake --build --preset "$preset"
     ctest --preset "$preset"
 done
+# The parsers of outside input under libFuzzer, 20 s each from their seed corpora.
+cmake --preset fuzz
+cmake --build --preset fuzz
+ctest --preset fuzz

@@ -66,12 +66,15 @@ void SdlPlatform::setGraphicsMode() {
     // The click that gives the window the focus back is the one that captures the pointer
     // again; SDL would otherwise swallow it, and a second click would be needed.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        fail("cannot reach a display (X11 or Wayland)");
+    }
     // The window's own pixels, handed to the display as they are (X11 shared memory): scaling
     // 320 x 200 up in plain C++ costs far less than a renderer where OpenGL runs in software,
     // and no GPU is needed at all. By default SDL would back the window surface with a renderer.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        fail("cannot reach a display (X11 or Wayland)");
+    // Other drivers (Wayland) keep SDL's own choice, so the window works wherever SDL draws.
+    if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     // Without game controller support (no joystick devices to reach), the mouse still steers.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);

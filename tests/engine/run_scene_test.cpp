@@ -107,6 +107,46 @@ TEST(RunScene, SecondFrameUsesTheCameraTheFirstPassLeft) {
     EXPECT_NE(run.frames[0], run.frames[1]);
 }
 
+// Checkerfly with an afterSteering that writes down the camera it is handed and the platform
+// call it comes after.
+struct SteeringWitness : CheckerflyScene {
+    static inline std::vector<Camera> seen;
+    static inline std::vector<CallKind> lastCall;
+    static inline const ScriptedPlatform* platform = nullptr;
+    static void afterSteering(Camera& camera, const TextureBlock&) {
+        seen.push_back(camera);
+        lastCall.push_back(platform->calls().back().kind);
+        camera.horizon = static_cast<int16_t>(camera.horizon + 1000);  // kept by the next pass
+    }
+};
+
+TEST(RunScene, AfterSteeringSeesTheCameraAsSteeringLeftItBeforeTheKeyboardSample) {
+    SteeringWitness::seen.clear();
+    SteeringWitness::lastCall.clear();
+    SceneState state;
+    ScriptedPlatform platform({{6, -3, 4, 0}, {0, 0, 0, 1}});
+    SteeringWitness::platform = &platform;
+    runScene<SteeringWitness>(platform, state);
+
+    ASSERT_EQ(SteeringWitness::seen.size(), 2u);
+    // Pass 1 from checkerfly's start (heading 150, horizon -50, speed -9): the move along the
+    // drawn heading (posY 0 + 612 div 8, posX 0 - 954 div 8), then h 6 turns by 3, v -3 tilts,
+    // the middle button adds 2.
+    const Camera first = SteeringWitness::seen[0];
+    EXPECT_EQ(first.posY, 76);
+    EXPECT_EQ(first.posX, static_cast<uint16_t>(-119));
+    EXPECT_EQ(first.heading, 153);
+    EXPECT_EQ(first.horizon, -53);
+    EXPECT_EQ(first.speed, -7);
+    EXPECT_EQ(first.frame, 1);
+    // Pass 2 starts from what afterSteering left.
+    EXPECT_EQ(SteeringWitness::seen[1].horizon, -53 + 1000);
+    EXPECT_EQ(SteeringWitness::seen[1].frame, 2);
+    EXPECT_EQ(SteeringWitness::lastCall,
+              (std::vector<CallKind>{CallKind::readMouseButtons, CallKind::readMouseButtons}));
+    EXPECT_EQ(kindsOf(platform.calls()).back(), CallKind::exitProgram);
+}
+
 // Large and wrapping readings: heading, horizon and speed pass every 16-bit limit, so the
 // sanitizers see the wraps of steering, row setup and every scene's rules.
 std::vector<InputStep> wildSteps(uint32_t seed, int passes) {

@@ -9,36 +9,45 @@
 
 namespace {
 
-// Each texel's byte holds its own plane offset's low byte plus a plane tag, so a fetch shows
-// exactly where it read.
+// Each texel's byte mixes its row and its column unevenly and tags its plane, so a fetch that
+// swaps row and column, drops a bit of either, or reads the other plane finds another value.
+uint8_t numbered(int plane, int row, int column) {
+    return static_cast<uint8_t>(row * 16 + column * 3 + plane * 101);
+}
+
 std::unique_ptr<TextureBlock> numberedBlock() {
     auto block = std::make_unique<TextureBlock>();
-    for (uint32_t i = 0; i < sizeof block->bytes; ++i) {
-        block->bytes[i] = static_cast<uint8_t>(i ^ (i >> 8));
+    for (int plane = 0; plane < 2; ++plane) {
+        for (int row = 0; row < 128; ++row) {
+            for (int column = 0; column < 256; ++column) {
+                const auto offset = static_cast<size_t>(plane * 32768 + row * 256 + column);
+                block->bytes[offset] = numbered(plane, row, column);
+            }
+        }
     }
     return block;
 }
 
-TEST(TexelAt, MasksCoordinatesIntoThePlane) {
+TEST(TexelAt, ReadsRowFromTexVAndColumnFromTexUWithinThePlane) {
     const auto block = numberedBlock();
     struct Case {
         uint16_t texU;
         uint16_t texV;
-        uint32_t offset;
+        int row;
+        int column;
     };
     const Case cases[] = {
-        {0xFFFF, 0xFFFF, 32767},      // row 127, column 255: the plane's last texel
-        {0x0000, 0x8000, 0},          // bit 15 of texV is ignored: row 0
-        {0x0000, 0x7FFF, 127 * 256},  // row 127
-        {0x00FF, 0x0000, 0},          // the fraction of texU is ignored: column 0
-        {0x0100, 0x0000, 1},          // column 1
-        {0x12AB, 0x34CD, 0x3400 + 0x12},
+        {0xFFFF, 0xFFFF, 127, 255},  // the plane's last texel
+        {0x0000, 0x8000, 0, 0},      // bit 15 of texV is ignored
+        {0x0000, 0x7FFF, 127, 0},    // and its fraction byte
+        {0x00FF, 0x0000, 0, 0},      // the fraction of texU is ignored
+        {0x0100, 0x0000, 0, 1},       {0x0000, 0x0100, 1, 0},
+        {0x12AB, 0x34CD, 0x34, 0x12}, {0xC3FF, 0xB5FF, 0x35, 0xC3},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(texelAt(block->floorPlane(), c.texU, c.texV), block->bytes[c.offset])
+        EXPECT_EQ(texelAt(block->floorPlane(), c.texU, c.texV), numbered(0, c.row, c.column))
             << std::hex << c.texU << " " << c.texV;
-        EXPECT_EQ(texelAt(block->ceilingPlane(), c.texU, c.texV),
-                  block->bytes[TextureBlock::planeSize + c.offset])
+        EXPECT_EQ(texelAt(block->ceilingPlane(), c.texU, c.texV), numbered(1, c.row, c.column))
             << std::hex << c.texU << " " << c.texV;
     }
 }
@@ -53,12 +62,22 @@ TEST(TextureBlock, PlanesAreAdjacentHalves) {
 // 0..255, to see the fill order and the low-8-bit store.
 struct OrderProbe {
     static inline int calls = 0;
+    static inline const ScriptedPlatform* platform = nullptr;
+    // Entry x holds its colour from the start of column x on, and no later entry is programmed
+    // yet: the palette is programmed with the fill, not before or after it.
+    static void expectPaletteUpTo(uint8_t x) {
+        ASSERT_FALSE(platform->calls().empty()) << "column " << int{x};
+        EXPECT_EQ(platform->calls().back().index, x);
+        const Rgb expected = paletteEntry(x, SineTable{});
+        EXPECT_EQ(platform->palette()[x], expected) << "column " << int{x};
+    }
     static double sineArgument(int) { return 0; }
     static Rgb paletteEntry(uint8_t x, const SineTable&) {
         return {static_cast<uint8_t>(x & 63), static_cast<uint8_t>(x >> 2), 7};
     }
     static int32_t floorTexel(uint8_t x, uint8_t y, const SineTable&, NoiseSource& noise) {
         randomBelow(noise, 1);
+        expectPaletteUpTo(x);
         // Draw k must land in column k div 128, row k mod 128.
         EXPECT_EQ(calls, (x * 128 + y) * 2) << "floor " << int{x} << "," << int{y};
         ++calls;
@@ -83,6 +102,7 @@ TEST(FillTextureBlock, ColumnMajorFloorBeforeCeilingLowEightBits) {
     NoiseSource noise;
     ScriptedPlatform platform;
     OrderProbe::calls = 0;
+    OrderProbe::platform = &platform;
     fillTextureBlock<OrderProbe>(*block, sine, noise, platform);
     EXPECT_EQ(OrderProbe::calls, 2 * 32768);
     EXPECT_EQ(block->floorPlane()[0], 255);              // -1 stored as its low byte

@@ -100,6 +100,10 @@ grep -q -- "--play SCRIPT" "$work/help" || fail "--help does not explain --play"
 grep -q -E '^frame 1 [0-9a-f]{64}$' "$work/hashes" || fail "hash line format"
 [ ! -s "$work/err" ] || fail "good run wrote to stderr"
 
+# Scripts and options take the same number forms: a plus sign is a sign.
+[ "$("$flightcap" checkerfly --frames +3 --every +1 --gif /dev/null --hash | wc -l)" -eq 3 ] ||
+    fail "--frames +3 did not fly 3 passes"
+
 # --frames N equals a script of N still passes, and raw output matches the hashes.
 "$flightcap" mazewalk --frames 2 --hash --raw "$work/raw" >"$work/h1" || fail "--frames run failed"
 printf '0 0 0 0\n0 0 0 0\n' >"$work/still.txt"

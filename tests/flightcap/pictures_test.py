@@ -4,8 +4,6 @@ Usage: pictures_test.py FLIGHTCAP
 """
 
 import os
-import pty
-import select
 import signal
 import struct
 import subprocess
@@ -38,8 +36,9 @@ SCRIPT = "".join(
 PASSES = 12
 
 
-def flightcap(*args, cwd=None):
-    return subprocess.run([FLIGHTCAP, *map(str, args)], capture_output=True, cwd=cwd)
+def flightcap(*args, cwd=None, timeout=None):
+    return subprocess.run([FLIGHTCAP, *map(str, args)], capture_output=True, cwd=cwd,
+                          timeout=timeout)
 
 
 def widened(v):
@@ -217,6 +216,7 @@ class BadInputTest(unittest.TestCase):
             (root / "a-folder").mkdir()
             script = root / "flight.txt"
             script.write_text(SCRIPT)
+            (root / "escape.txt").write_bytes(b"0 0 0 0\n\x1b[31mX 0 0 0\n")
             run = ["mazewalk", "--frames", "5"]
             cases = [
                 # arguments, what the line must say
@@ -252,10 +252,32 @@ class BadInputTest(unittest.TestCase):
                 (run + ["--hash", "--png", "/proc/self", "--shots", "3"],
                  "frame-00003.png: cannot be"),
                 (run + ["--hash", "--gif", "/proc/self/f.gif"], "f.gif: cannot be written"),
+                # Options given twice, or without their value, drop nothing silently.
+                (run + ["--raw", "r1", "--raw", "r2"], "--raw is given twice"),
+                (run + ["--frames", "7", "--hash"], "--frames is given twice"),
+                (run + ["--hash", "--hash"], "--hash is given twice"),
+                (run + ["--raw", "--hash"], "--raw: needs a value, and '--hash' is an option"),
+                (["mazewalk", "--frames", "+-5", "--hash"], "--frames: '+-5' is not a whole"),
+                (["mazewalk", "--frames", "5+", "--hash"], "--frames: '5+' is not a whole"),
+                # What the terminal would take as a command, or as a line's end, is escaped,
+                # and a long word is cut.
+                (run + ["--\x1b[31m"], "unknown option '--\\x1b[31m'"),
+                (run + ["--" + "x" * 5000], "unknown option '--" + "x" * 35 + "...'"),
+                (run + ["--gif", root / "missing" / "a\nb.gif"],
+                 "a\\x0ab.gif: cannot be written (No such file or directory)"),
+                (["mazewalk", "--input", root / "escape.txt", "--hash"],
+                 "escape.txt:2: h '\\x1b[31mX' is not an integer"),
+                (["mazewalk", "--input", "/dev/zero", "--hash"],
+                 "/dev/zero:1: a line longer than 1024 bytes"),
+                # A failed run takes away the folders it made (the check below the table).
+                (run + ["--png", "new/deep/png", "--gif", "a-folder"], "a-folder: is a folder"),
+                (run + ["--raw", "new/raw", "--png", "new/png", "--gif", "new"],
+                 "new: is a folder"),
             ]
             for arguments, expected in cases:
                 with self.subTest(arguments=" ".join(map(str, arguments))):
-                    result = flightcap(*arguments, cwd=root)
+                    # An endless input is refused at once, not after reading it all.
+                    result = flightcap(*arguments, cwd=root, timeout=10)
                     self.assertEqual(result.returncode, 2, result.stderr)
                     self.assertEqual(result.stdout, b"")
                     lines = result.stderr.decode().splitlines()
@@ -263,7 +285,7 @@ class BadInputTest(unittest.TestCase):
                     self.assertTrue(lines[0].startswith("flightcap: "), lines[0])
                     self.assertIn(expected, lines[0])
                     left = sorted(p.name for p in root.iterdir())
-                    self.assertEqual(left, ["a-file", "a-folder", "flight.txt"])
+                    self.assertEqual(left, ["a-file", "a-folder", "escape.txt", "flight.txt"])
 
     def test_interrupted_run_leaves_no_unfinished_file_under_its_name(self):
         with tempfile.TemporaryDirectory() as temp:
@@ -286,34 +308,6 @@ class BadInputTest(unittest.TestCase):
             for picture in pictures:
                 with Image.open(picture) as image:
                     image.load()  # a truncated file fails here
-
-
-class ProgressTest(unittest.TestCase):
-    def test_progress_line_on_a_terminal(self):
-        with tempfile.TemporaryDirectory() as temp:
-            controller, terminal = pty.openpty()
-            process = subprocess.Popen(
-                # Long enough that drawing alone outlasts the line's first redraw interval.
-                [FLIGHTCAP, "mazewalk", "--frames", "10000", "--gif", Path(temp) / "f.gif",
-                 "--every", "10"],
-                stderr=terminal, stdout=subprocess.DEVNULL)
-            os.close(terminal)
-            shown = b""
-            while True:
-                ready, _, _ = select.select([controller], [], [], 60)
-                if not ready:
-                    break
-                try:
-                    chunk = os.read(controller, 4096)
-                except OSError:  # the terminal's other end closed
-                    break
-                if not chunk:
-                    break
-                shown += chunk
-            os.close(controller)
-            self.assertEqual(process.wait(), 0)
-            self.assertIn(b"flightcap: pass ", shown)
-            self.assertIn(b"flightcap: 10000 passes flown", shown)
 
 
 if __name__ == "__main__":

@@ -26,6 +26,7 @@ TEST(ShotList, HoldsExactlyThePassesNamed) {
         {"5-9,7-12,13", {5, 9, 10, 12, 13}, {4, 14}, 13},  // overlapping and touching ranges
         {"4-4", {4}, {3, 5}, 4},
         {"99999999", {maxPass}, {0, maxPass - 1}, maxPass},
+        {"+2-+3", {2, 3}, {1, 4}, 3},  // a plus sign as in scripts and the other options
     };
     for (const GoodList& list : cases) {
         SCOPED_TRACE(list.text);
@@ -64,7 +65,8 @@ TEST(ShotList, RejectsWhatIsNotAPassOrRangeNamingTheItem) {
         {"-5", "'-5'"},
         {"1-2-3", "'1-2-3'"},
         {" 1", "' 1'"},
-        {"+1", "'+1'"},
+        {"+-1", "'+-1'"},
+        {"1-+-2", "'1-+-2'"},
         {"0x10", "'0x10'"},
         {"100000000", "'100000000'"},  // past the last pass a flight can have
         {"99999999999", "'99999999999'"},

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <memory>
+
 #include "tests/scenes/scene_fixture.h"
 
 namespace {
@@ -132,6 +136,50 @@ TEST(Mazewalk, WallBounceProbesBesideTheCamera) {
         camera.speed = c.speed;
         MazewalkScene::afterSteering(camera, *scene.block);
         EXPECT_EQ(camera.speed, c.speedAfter) << c.name;
+    }
+}
+
+TEST(Mazewalk, WallBounceReadsTheOneProbeByteUnsignedAndReversesAbove4) {
+    // A block of zeros but for one byte: any other offset, a signed read or another threshold
+    // gives another speed. Camera posX 3A00h, posY 5B00h: P = 3A00h + 5Bh, offset 8000h - P.
+    constexpr uint16_t posX = 0x3A00;
+    constexpr uint16_t posY = 0x5B00;
+    constexpr int offset = 0x8000 - 0x3A5B;
+    struct Case {
+        const char* name;
+        uint16_t posX;
+        uint16_t posY;
+        int byteAt;
+        uint8_t value;
+        int16_t speedAfter;  // from -5
+    };
+    const Case cases[] = {
+        {"a wall texel of 5", posX, posY, offset, 5, 5},
+        {"the highest low wall texel, 4", posX, posY, offset, 4, -5},
+        {"a texel of 1", posX, posY, offset, 1, -5},
+        {"255 is read unsigned", posX, posY, offset, 255, 5},
+        {"the wall's edge one column on", posX, posY, offset + 1, 21, -5},
+        {"the wall's edge one column back", posX, posY, offset - 1, 21, -5},
+        {"the wall's edge one row on", posX, posY, offset + 256, 21, -5},
+        {"the wall's edge one row back", posX, posY, offset - 256, 21, -5},
+        // Bit 15 and the low byte of posX, and the low byte of posY, do not move the probe.
+        {"posX BAFFh, posY 5BFFh", 0xBAFF, 0x5BFF, offset, 5, 5},
+        // P = 0: the byte one past the floor plane, the ceiling's first texel.
+        {"P 0 reads offset 32768", 0x8000, 0x00FF, 32768, 9, 5},
+        {"P 0 does not read offset 0", 0x8000, 0x00FF, 0, 9, -5},
+        {"P 7FFFh reads offset 1", 0x7F00, 0xFF00, 1, 5, 5},
+    };
+    for (const Case& c : cases) {
+        auto block = std::make_unique<TextureBlock>();
+        std::fill(std::begin(block->bytes), std::end(block->bytes), uint8_t{0});
+        block->bytes[c.byteAt] = c.value;
+        Camera camera;
+        camera.posX = c.posX;
+        camera.posY = c.posY;
+        camera.speed = -5;
+        MazewalkScene::afterSteering(camera, *block);
+        EXPECT_EQ(camera.speed, c.speedAfter) << c.name;
+        EXPECT_EQ(camera.posX, c.posX) << c.name;  // only the speed changes
     }
 }
 

@@ -67,7 +67,8 @@ test("bad fragments are refused with a message that says what is wrong", async (
     const cases = [
         ["foreign", "section-2", /not a shared flight/],
         ["no data part", "flight.1.checkerfly", /not a shared flight/],
-        ["newer version", `flight.2.checkerfly.${data}`, /encoding version 2; this page reads version 1/],
+        ["newer version", `flight.2.checkerfly.${data}`,
+            /encoding version 2; this page reads version 1/],
         ["other program", `flight.1.plasmafly.${data}`, /flight of plasmafly, and this is/],
         ["unknown program", `flight.1.doom.${data}`, /"doom", which is no program/],
         ["truncated", `flight.1.checkerfly.${data.slice(0, middle)}`, /does not unpack|check/],
@@ -99,7 +100,8 @@ test("a body that passes its check is still held to the form", () => {
     for (const [name, content, message] of cases) {
         assert.throws(() => decodeBody(withCheck(Uint8Array.from(content))), message, name);
     }
-    assert.throws(() => decodeBody(Uint8Array.from([1, 0, 0, 0, 0, 1, 2, 3, 4])), /fails its check/);
+    assert.throws(() => decodeBody(Uint8Array.from([1, 0, 0, 0, 0, 1, 2, 3, 4])),
+        /fails its check/);
 });
 
 test("the README's decoder reads the page's links", async () => {

@@ -68,3 +68,36 @@ export async function act(page, step, mouse) {
     }
 }
 
+
+// Touch points by id, sent as CDP touch sequences: touchStart and touchMove list every point
+// down, touchEnd the points lifted.
+export class Fingers {
+    constructor(cdp) {
+        this.cdp = cdp;
+        this.down = new Map();
+    }
+
+    points() {
+        return [...this.down].map(([id, [x, y]]) => ({ id, x, y }));
+    }
+
+    async start(id, x, y) {
+        this.down.set(id, [x, y]);
+        await this.cdp.send("Input.dispatchTouchEvent", { type: "touchStart",
+            touchPoints: this.points() });
+    }
+
+    async move(id, dx, dy) {
+        const [x, y] = this.down.get(id);
+        this.down.set(id, [x + dx, y + dy]);
+        await this.cdp.send("Input.dispatchTouchEvent", { type: "touchMove",
+            touchPoints: this.points() });
+    }
+
+    async end(id) {
+        const [x, y] = this.down.get(id);
+        this.down.delete(id);
+        await this.cdp.send("Input.dispatchTouchEvent", { type: "touchEnd",
+            touchPoints: [{ id, x, y }] });
+    }
+}

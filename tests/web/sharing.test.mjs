@@ -12,7 +12,9 @@ import { join } from "node:path";
 import { after, before, test } from "node:test";
 
 import { launchChromium } from "./browser.mjs";
-import { act, firstFrameShown, openAddress, openPage, readCanvas } from "./page_driver.mjs";
+import {
+    act, Fingers, firstFrameShown, openAddress, openPage, readCanvas,
+} from "./page_driver.mjs";
 import { firstDifference, recordFlight } from "./recorder.mjs";
 import { serveFolder } from "./site_server.mjs";
 import { animationFramesAt, frameHash } from "./stand_ins.mjs";
@@ -119,7 +121,8 @@ test("a flight shared as a link replays frame for frame as flightcap renders its
             await page.click("#share");
             await page.waitForFunction(() => !document.getElementById("share-link").hidden);
             const link = await page.inputValue("#share-link");
-            assert.match(link, /^http:\/\/127\.0\.0\.1:\d+\/checkerfly\.html\?test&rate=display#flight\.1\.checkerfly\./);
+            assert.match(link,
+                /^http:\/\/127\.0\.0\.1:\d+\/checkerfly\.html\?test&rate=display#flight\.1\.checkerfly\./);
             assert.equal(await page.evaluate(() => navigator.clipboard.readText()), link);
             assert.match(await page.textContent("#flight-message"), /copied to the clipboard/);
 
@@ -272,10 +275,46 @@ test("a link replays at the pass clock on a 60 Hz display, every frame shown exa
     }
 });
 
+test("on a touch screen, fingers on the picture and the hold buttons do not steer a replay",
+    async () => {
+        const readings = Array.from({ length: 12 }, (_, pass) => [pass - 6, 1, pass % 3, 0]);
+        const fragment = await encodedInPage("mazewalk", readings);
+        const context = await browser.newContext({
+            viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
+        const page = await context.newPage();
+        try {
+            await page.goto(`${server.url}/mazewalk.html${stepped}#${fragment}`);
+            await page.waitForFunction(() => window.flightTest?.presented >= 1);
+            const fingers = new Fingers(await context.newCDPSession(page));
+            const box = await page.locator("#screen").boundingBox();
+            const picture = [Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2)];
+            const left = await page.locator('button[data-hold="left"]').boundingBox();
+            const steps = [
+                () => fingers.start(1, ...picture), () => fingers.move(1, 40, 10),
+                () => fingers.move(1, -25, 30), () => fingers.end(1),
+                () => fingers.start(2, Math.round(left.x + left.width / 2),
+                    Math.round(left.y + left.height / 2)),
+                () => fingers.end(2),
+            ];
+            for (const step of steps) {
+                await step();
+                await advance(page);
+            }
+            await advance(page, readings.length);
+            const replayed = await page.evaluate(() => window.flightTest.readings);
+            assert.deepEqual(replayed, readings.map((reading, pass) =>
+                pass === readings.length - 1 ? [...reading.slice(0, 3), 1] : reading));
+        } finally {
+            await context.close();
+        }
+    });
+
 const badLinks = [
     ["a foreign fragment", "#chapter-3", /is not a shared flight/],
-    ["another program's link", "#flight.1.plasmafly.AAAA", /flight of plasmafly, and this is checkerfly's page/],
-    ["a newer encoding", "#flight.7.checkerfly.AAAA", /encoding version 7; this page reads version 1/],
+    ["another program's link", "#flight.1.plasmafly.AAAA",
+        /flight of plasmafly, and this is checkerfly's page/],
+    ["a newer encoding", "#flight.7.checkerfly.AAAA",
+        /encoding version 7; this page reads version 1/],
     ["an unknown program", "#flight.1.doom.AAAA", /"doom", which is no program of this site/],
     ["markup", "#flight.1.checkerfly.<b>x</b>", /characters that no shared flight holds/],
     ["bad characters", "#flight.1.checkerfly.ab$c", /characters that no shared flight holds/],
@@ -320,11 +359,15 @@ test("bad files: one message naming the line, and the flight in progress flies o
     try {
         await firstFrameShown(page);
         const files = [
-            ["bad-line.txt", "0 0 0 0\n# fine\n1 2 three 4\n", /^bad-line\.txt:3: buttons 'three' is not an integer$/],
-            ["short-line.txt", "1 2 3\n", /^short-line\.txt:1: expected four integers 'h v buttons scancode', found 3 fields$/],
-            ["out-of-range.txt", "0 0 0 300\n", /^out-of-range\.txt:1: scancode 300 is outside 0\.\.255$/],
+            ["bad-line.txt", "0 0 0 0\n# fine\n1 2 three 4\n",
+                /^bad-line\.txt:3: buttons 'three' is not an integer$/],
+            ["short-line.txt", "1 2 3\n",
+                /^short-line\.txt:1: expected four integers 'h v buttons scancode', found 3 fields$/],
+            ["out-of-range.txt", "0 0 0 300\n",
+                /^out-of-range\.txt:1: scancode 300 is outside 0\.\.255$/],
             ["empty.txt", "\n# only a comment\n", /^empty\.txt: holds no input line/],
-            ["huge.txt", Buffer.alloc(16 * 1024 * 1024 + 1, "0"), /huge\.txt: is 16777217 bytes; an input script this page opens is at most 16777216 bytes/],
+            ["huge.txt", Buffer.alloc(16 * 1024 * 1024 + 1, "0"),
+                /huge\.txt: is 16777217 bytes; an input script this page opens is at most 16777216/],
         ];
         for (const [name, content, message] of files) {
             await page.setInputFiles("#open-flight",

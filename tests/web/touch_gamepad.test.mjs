@@ -7,6 +7,7 @@ import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 
 import { launchChromium } from "./browser.mjs";
+import { Fingers } from "./page_driver.mjs";
 import { firstDifference, recordFlight } from "./recorder.mjs";
 import { serveFolder } from "./site_server.mjs";
 
@@ -38,39 +39,6 @@ async function openPhonePage(program, viewport, initScript) {
     await page.goto(`${server.url}/${program}.html?test&rate=display`);
     await page.waitForFunction(() => window.flightTest?.presented >= 1);
     return { context, page, errors };
-}
-
-// Touch points by id, sent as CDP touch sequences: touchStart and touchMove list every point
-// down, touchEnd the points lifted.
-class Fingers {
-    constructor(cdp) {
-        this.cdp = cdp;
-        this.down = new Map();
-    }
-
-    points() {
-        return [...this.down].map(([id, [x, y]]) => ({ id, x, y }));
-    }
-
-    async start(id, x, y) {
-        this.down.set(id, [x, y]);
-        await this.cdp.send("Input.dispatchTouchEvent", { type: "touchStart",
-            touchPoints: this.points() });
-    }
-
-    async move(id, dx, dy) {
-        const [x, y] = this.down.get(id);
-        this.down.set(id, [x + dx, y + dy]);
-        await this.cdp.send("Input.dispatchTouchEvent", { type: "touchMove",
-            touchPoints: this.points() });
-    }
-
-    async end(id) {
-        const [x, y] = this.down.get(id);
-        this.down.delete(id);
-        await this.cdp.send("Input.dispatchTouchEvent", { type: "touchEnd",
-            touchPoints: [{ id, x, y }] });
-    }
 }
 
 async function centreOf(page, selector) {
@@ -157,6 +125,31 @@ for (const viewport of [{ width: 390, height: 844 }, { width: 844, height: 390 }
         }
     });
 }
+
+test("a touch screen beside a mouse gets both helps and the hold buttons", async () => {
+    // A mouse (Chromium's own pointer), and a touch screen as the page sees one.
+    const context = await browser.newContext({ viewport: { width: 1000, height: 800 } });
+    const page = await context.newPage();
+    try {
+        await page.addInitScript(() => Object.defineProperty(Navigator.prototype,
+            "maxTouchPoints", { get: () => 10 }));
+        await page.goto(`${server.url}/mazewalk.html`);
+        await page.waitForFunction(() => document.body.dataset.state === "flying");
+        const look = await page.evaluate(() => ({
+            input: document.body.dataset.input,
+            help: document.getElementById("help").innerText,
+            status: document.getElementById("status").textContent,
+            buttons: document.getElementById("hold-buttons").getBoundingClientRect().height,
+        }));
+        assert.equal(look.input, "both");
+        assert.match(look.help, /Click the picture/);
+        assert.match(look.help, /Drag a finger on the picture/);
+        assert.match(look.status, /Click the picture to steer with the mouse, or drag a finger/);
+        assert.ok(look.buttons > 0, "the hold buttons are there");
+    } finally {
+        await context.close();
+    }
+});
 
 // navigator.getGamepads answers window.testPads, which the test sets between passes.
 const stubbedGamepads = `window.testPads = [];

@@ -29,8 +29,8 @@ struct FlightResult {
     DisplayMode endMode = DisplayMode::startUp;
 };
 
-// `passes` is only for progress; the run ends where the input reads Esc. `onPass` (optional) is
-// called after each frame, for a progress line.
+// The run ends where the input reads Esc. `onPass` (optional) is called after each frame, for a
+// progress line.
 FlightResult runFlight(const SceneEntry& scene, ScriptedPlatform::InputSource input,
                        const std::vector<FrameSink*>& sinks,
                        const std::function<void(uint32_t pass)>& onPass = {});

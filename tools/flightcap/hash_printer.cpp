@@ -2,6 +2,8 @@
 
 #include <openssl/evp.h>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 #include "tools/flightcap/usage_error.h"
@@ -26,7 +28,9 @@ void HashPrinter::frame(uint32_t pass, const uint8_t* bytes) {
 }
 
 void HashPrinter::finish() {
+    errno = 0;
     if (std::fflush(out_) != 0 || std::ferror(out_)) {
-        throw UsageError("standard output: write failed");
+        throw UsageError(std::string("standard output: write failed") +
+                         (errno != 0 ? " (" + std::string(std::strerror(errno)) + ")" : ""));
     }
 }

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <string_view>
 
-#include "engine/run_scene.h"
 #include "tools/flightcap/shown_text.h"
 #include "tools/flightcap/usage_error.h"
 #include "tools/flightcap/whole_number.h"
@@ -30,11 +29,12 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
-// The words of a line, as many as there are up to one past four: a fifth is enough to refuse it.
-size_t splitWords(std::string_view line, std::string_view (&words)[5]) {
+// Counts the words of a line and keeps the first four: a line is at most 1 KiB, so counting
+// them all is cheap, and a wrong count is reported whole.
+size_t splitWords(std::string_view line, std::string_view (&words)[4]) {
     size_t count = 0;
     size_t at = 0;
-    while (at < line.size() && count < 5) {
+    while (at < line.size()) {
         while (at < line.size() && isBlank(line[at])) {
             ++at;
         }
@@ -43,14 +43,17 @@ size_t splitWords(std::string_view line, std::string_view (&words)[5]) {
             ++end;
         }
         if (end > at) {
-            words[count++] = line.substr(at, end - at);
+            if (count < 4) {
+                words[count] = line.substr(at, end - at);
+            }
+            ++count;
         }
         at = end;
     }
     return count;
 }
 
-InputStep parseLine(std::string_view (&words)[5], const std::string& where) {
+InputStep parseLine(std::string_view (&words)[4], const std::string& where) {
     int64_t values[4] = {};
     for (size_t i = 0; i < 4; ++i) {
         const std::string_view word = words[i];
@@ -91,13 +94,12 @@ std::vector<InputStep> parseInputScript(std::istream& in, const std::string& nam
             throw UsageError(where + "a line longer than " + std::to_string(maxScriptLine) +
                              " bytes");
         }
-        std::string_view words[5];
+        std::string_view words[4];
         const size_t count = splitWords(std::string_view(line, length), words);
         if (count != 0 && words[0].front() != '#') {
             if (count != 4) {
                 throw UsageError(where + "expected four integers 'h v buttons scancode', found " +
-                                 (count > 4 ? std::string("more than 4") : std::to_string(count)) +
-                                 " fields");
+                                 std::to_string(count) + " fields");
             }
             if (steps.size() == maxScriptPasses) {
                 throw UsageError(where + "a script holds at most " +

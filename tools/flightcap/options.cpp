@@ -1,10 +1,12 @@
 #include "tools/flightcap/options.h"
 
-#include <charconv>
+#include <set>
 
 #include "tools/flightcap/flight.h"
 #include "tools/flightcap/gif_writer.h"
+#include "tools/flightcap/shown_text.h"
 #include "tools/flightcap/usage_error.h"
+#include "tools/flightcap/whole_number.h"
 
 const char* const helpText =
     R"(usage: flightcap SCENE (--frames N | --input SCRIPT) [--raw DIR] [--hash]
@@ -80,42 +82,35 @@ Output (at least one):
                    for --video the default is --aspect).
   --aspect         with --png, --gif or --video, instead of --scale: the 4:3 shape of the
                    screen at 1600 x 1200, each pixel 5 columns wide and 6 rows tall.
-  Every file appears under its name only once it is complete.
+  Every file appears under its name only once it is complete; until then it is written under a
+  hidden name beside it, ".NAME.XXXXXXXXXXXX.partial", removed if the run fails or is stopped
+  (Ctrl+C, SIGTERM, SIGHUP). The three files of --raw appear together or not at all. A FILE
+  that is a device, a FIFO or a socket (such as /dev/stdout) is written straight into.
 
   --help           shows this text.
 
-Bad input (an unknown scene or option, a script line that is not four integers in range, a
-script that cannot be read, a bad LIST, a value out of range, an option without the output it
-shapes, an output folder or file that cannot be written) gets one line on
-standard error naming the file and line where it applies, and exit status 2. A long run shows
-a progress line on standard error when standard error is a terminal.
+Numbers, in scripts and options alike, are decimal digits after at most one sign (+ or -).
+
+Bad input (an unknown scene or option, an option given twice or without its value, a script
+line that is not four integers in range or is longer than 1024 bytes, a script that cannot be
+read, a bad LIST, a value out of range, an option without the output it shapes, an output
+folder or file that cannot be written) gets one line on standard error naming the file and line
+where it applies and the reason, and exit status 2; a folder the run created is removed again.
+A long run shows a progress line on standard error when standard error is a terminal.
 )";
 
 namespace {
 
 constexpr uint32_t maxFrames = 100'000'000;
 
-uint32_t parseFrameCount(const std::string& text) {
-    uint32_t value = 0;
-    const char* last = text.data() + text.size();
-    const auto [end, error] = std::from_chars(text.data(), last, value);
-    if (error != std::errc{} || end != last || text.empty() || value < 1 || value > maxFrames) {
-        throw UsageError("--frames: '" + text + "' is not a pass count in 1.." +
-                         std::to_string(maxFrames));
-    }
-    return value;
-}
-
 uint32_t parseWhole(const std::string& option, const std::string& text, uint32_t min,
                     uint32_t max) {
-    uint32_t value = 0;
-    const char* last = text.data() + text.size();
-    const auto [end, error] = std::from_chars(text.data(), last, value);
-    if (error != std::errc{} || end != last || text.empty() || value < min || value > max) {
-        throw UsageError(option + ": '" + text + "' is not a whole number in " +
+    int64_t value = 0;
+    if (readNumber(text, min, max, value) != NumberReading::good) {
+        throw UsageError(option + ": '" + shownText(text) + "' is not a whole number in " +
                          std::to_string(min) + ".." + std::to_string(max));
     }
-    return value;
+    return static_cast<uint32_t>(value);
 }
 
 constexpr uint32_t maxScale = 8;
@@ -129,11 +124,20 @@ Options parseOptions(const std::vector<std::string>& arguments) {
     std::string fpsText;
     bool scaleGiven = false;
     bool aspectGiven = false;
+    std::set<std::string> given;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
+        // An option given twice would have one of its values silently dropped.
+        if (argument.starts_with("-") && !given.insert(argument).second) {
+            throw UsageError(shownText(argument) + " is given twice");
+        }
         auto value = [&]() -> const std::string& {
-            if (i + 1 >= arguments.size()) {
-                throw UsageError(argument + ": needs a value");
+            // A missing value would otherwise take the next option as a name ("--raw --hash").
+            if (i + 1 >= arguments.size() || arguments[i + 1].starts_with("--")) {
+                throw UsageError(argument + ": needs a value" +
+                                 (i + 1 < arguments.size()
+                                      ? ", and '" + shownText(arguments[i + 1]) + "' is an option"
+                                      : std::string()));
             }
             return arguments[++i];
         };
@@ -141,7 +145,7 @@ Options parseOptions(const std::vector<std::string>& arguments) {
             options.help = true;
             return options;
         } else if (argument == "--frames") {
-            options.frames = parseFrameCount(value());
+            options.frames = parseWhole(argument, value(), 1, maxFrames);
         } else if (argument == "--input") {
             options.input = value();
         } else if (argument == "--record") {
@@ -177,11 +181,12 @@ Options parseOptions(const std::vector<std::string>& arguments) {
         } else if (argument == "--video") {
             options.videoFile = value();
         } else if (argument.starts_with("-")) {
-            throw UsageError("unknown option '" + argument + "' (see flightcap --help)");
+            throw UsageError("unknown option '" + shownText(argument) + "' (see flightcap --help)");
         } else if (options.scene.empty()) {
             options.scene = argument;
         } else {
-            throw UsageError("unexpected argument '" + argument + "' (see flightcap --help)");
+            throw UsageError("unexpected argument '" + shownText(argument) +
+                             "' (see flightcap --help)");
         }
     }
     if (options.scene.empty()) {
@@ -189,7 +194,7 @@ Options parseOptions(const std::vector<std::string>& arguments) {
             "no scene given: checkerfly, plasmafly or mazewalk (see flightcap --help)");
     }
     if (findScene(options.scene) == nullptr) {
-        throw UsageError("unknown scene '" + options.scene +
+        throw UsageError("unknown scene '" + shownText(options.scene) +
                          "': choose checkerfly, plasmafly or mazewalk");
     }
     if (options.record && options.play) {
@@ -205,8 +210,8 @@ Options parseOptions(const std::vector<std::string>& arguments) {
                              (options.frames ? "--frames" : "--input") + " does not combine");
         }
         if (options.rawDir || options.hash || options.pngDir || options.gifFile ||
-            options.videoFile || options.shots ||
-            everyGiven || fpsGiven || scaleGiven || aspectGiven) {
+            options.videoFile || options.shots || everyGiven || fpsGiven || scaleGiven ||
+            aspectGiven) {
             throw UsageError(std::string(mode) +
                              (options.record ? " writes only the input script"
                                              : " shows the flight in the window only") +

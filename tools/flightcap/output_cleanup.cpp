@@ -35,12 +35,6 @@ void removeListed(Registry& r) {
 
 }  // namespace
 
-void addStagingFile(const std::string& path) {
-    Registry& r = registry();
-    const std::lock_guard hold(r.lock);
-    r.stagingFiles.push_back(path);
-}
-
 void dropStagingFile(const std::string& path) {
     Registry& r = registry();
     const std::lock_guard hold(r.lock);
@@ -48,6 +42,19 @@ void dropStagingFile(const std::string& path) {
     if (found != r.stagingFiles.end()) {
         r.stagingFiles.erase(found);
     }
+}
+
+int createStagingFile(const std::string& path, const std::function<int()>& create) {
+    Registry& r = registry();
+    const std::lock_guard hold(r.lock);
+    r.stagingFiles.push_back(path);
+    const int result = create();
+    if (result < 0) {
+        const int code = errno;
+        r.stagingFiles.pop_back();
+        errno = code;
+    }
+    return result;
 }
 
 void addCreatedFolder(const std::string& path) {

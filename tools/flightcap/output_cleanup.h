@@ -5,13 +5,18 @@
 // Thread-safe: picture writers stage files on worker threads.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace cleanup {
 
-// A staging file that is to go unless it is taken off again (renamed into place or removed).
-void addStagingFile(const std::string& path);
+// A staging file is to go unless it is taken off again (renamed into place or removed).
 void dropStagingFile(const std::string& path);
+// Lists `path` and runs `create` (which makes the file, returning -1 with errno set where it
+// cannot) in one hold of the registry, so a signal's removal comes either before the name is
+// listed, and then nothing is created, or after the file exists. Where `create` fails, the name
+// is taken off again.
+int createStagingFile(const std::string& path, const std::function<int()>& create);
 
 // A folder this run created; removed, where still empty, unless the run succeeds.
 void addCreatedFolder(const std::string& path);

@@ -2,34 +2,34 @@
 
 #include <unistd.h>
 
-#include <cstdio>
-
-namespace {
-
-constexpr auto redrawInterval = std::chrono::milliseconds(200);
-
-}  // namespace
+#include <utility>
 
 ProgressLine::ProgressLine(uint32_t totalPasses)
-    : shown_(isatty(STDERR_FILENO) == 1),
+    : ProgressLine(totalPasses, stderr, isatty(STDERR_FILENO) == 1,
+                   [] { return std::chrono::steady_clock::now(); }) {}
+
+ProgressLine::ProgressLine(uint32_t totalPasses, std::FILE* out, bool shown, Clock clock)
+    : out_(out),
+      shown_(shown),
       total_(totalPasses),
-      nextDraw_(std::chrono::steady_clock::now() + redrawInterval) {}
+      clock_(std::move(clock)),
+      nextDraw_(shown_ ? clock_() + redrawInterval : std::chrono::steady_clock::time_point{}) {}
 
 void ProgressLine::update(uint32_t pass) {
-    if (!shown_ || (pass & 63) != 0) {
+    if (!shown_ || pass % passesBetweenLooks != 0) {
         return;
     }
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = clock_();
     if (now < nextDraw_) {
         return;
     }
     nextDraw_ = now + redrawInterval;
-    std::fprintf(stderr, "\rflightcap: pass %u of %u", pass + 1, total_);
+    std::fprintf(out_, "\rflightcap: pass %u of %u", pass + 1, total_);
     drawn_ = true;
 }
 
 void ProgressLine::done() {
     if (drawn_) {
-        std::fprintf(stderr, "\rflightcap: %u passes flown\033[K\n", total_);
+        std::fprintf(out_, "\rflightcap: %u passes flown\033[K\n", total_);
     }
 }

@@ -1,16 +1,20 @@
 #include "tools/flightcap/shot_list.h"
 
 #include <algorithm>
-#include <charconv>
 
+#include "tools/flightcap/shown_text.h"
 #include "tools/flightcap/usage_error.h"
+#include "tools/flightcap/whole_number.h"
 
 namespace {
 
 bool parsePass(const std::string& text, uint32_t maxPass, uint32_t& pass) {
-    const char* last = text.data() + text.size();
-    const auto [end, error] = std::from_chars(text.data(), last, pass);
-    return !text.empty() && error == std::errc{} && end == last && pass <= maxPass;
+    int64_t value = 0;
+    if (readNumber(text, 0, maxPass, value) != NumberReading::good) {
+        return false;
+    }
+    pass = static_cast<uint32_t>(value);
+    return true;
 }
 
 }  // namespace
@@ -31,7 +35,7 @@ ShotList ShotList::parse(const std::string& text, uint32_t maxPass) {
             range.last = range.first;
         }
         if (!good || range.first > range.last) {
-            throw UsageError("--shots: '" + item + "' in '" + text +
+            throw UsageError("--shots: '" + shownText(item) + "' in '" + shownText(text) +
                              "' is not a pass or a range A-B with A <= B, passes 0.." +
                              std::to_string(maxPass));
         }

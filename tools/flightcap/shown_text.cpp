@@ -1,6 +1,5 @@
 #include "tools/flightcap/shown_text.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace {
@@ -19,11 +18,10 @@ std::string escaped(char character) {
 
 constexpr std::string_view cutMark = "...";
 
-// The escapes of the bytes in reading order (from the front or from the back), as many as fit in
-// the limit: all of them where they fit whole, else as many as fit beside the cut mark. Reads no
-// further than the limit, however long the text.
-template <typename Bytes>
-std::vector<std::string> fittingEscapes(Bytes first, Bytes last, bool& cut) {
+// The escapes of the first bytes, as many as fit in the limit: all of them where they fit whole,
+// else as many as fit beside the cut mark. Reads no further than the limit, however long the text.
+std::vector<std::string> fittingEscapes(std::string_view::const_iterator first,
+                                        std::string_view::const_iterator last, bool& cut) {
     std::vector<std::string> pieces;
     size_t length = 0;
     for (; first != last && length <= shownLimit; ++first) {
@@ -50,13 +48,9 @@ std::string shownText(std::string_view text) {
 }
 
 std::string shownPath(const std::filesystem::path& path) {
-    const std::string& text = path.native();
-    bool cut = false;
-    std::vector<std::string> pieces = fittingEscapes(text.rbegin(), text.rend(), cut);
-    std::reverse(pieces.begin(), pieces.end());
-    std::string shown = cut ? std::string(cutMark) : std::string();
-    for (const std::string& piece : pieces) {
-        shown += piece;
+    std::string shown;
+    for (const char c : path.native()) {
+        shown += escaped(c);
     }
     return shown;
 }

@@ -1,6 +1,6 @@
 // Text from outside (a script's word, an argument, a path) as one error message shows it: on one
-// line, at most `shownLimit` characters, every control or non-ASCII byte and the backslash
-// written as an escape ("\x1b", "\\"), so nothing the text holds can reach the terminal raw.
+// line, every control or non-ASCII byte and the backslash written as an escape ("\x1b", "\\"),
+// so nothing the text holds can reach the terminal raw; a word at most `shownLimit` characters.
 #pragma once
 
 #include <cstddef>
@@ -12,5 +12,5 @@ inline constexpr size_t shownLimit = 40;
 
 // The start of `text`, with "..." where it was cut.
 std::string shownText(std::string_view text);
-// The end of the path, which names the file, with "..." before it where it was cut.
+// The whole path, escaped: the command line bounds its length, and a message must name the file.
 std::string shownPath(const std::filesystem::path& path);

@@ -37,22 +37,22 @@ std::string randomTag() {
     return tag;
 }
 
-// A fresh hidden name beside `target`, ".NAME.XXXXXXXXXXXX.partial", listed for removal before
-// it exists, so that a signal at any moment finds it. `create` makes the file under that name and
-// fails with EEXIST where the name is taken; returns its result, -1 with errno set on failure.
+// A fresh hidden name beside `target`, ".NAME.XXXXXXXXXXXX.partial", listed for removal in the
+// same hold that creates it, so that a signal at any moment finds it or finds nothing made.
+// `create` makes the file under that name and fails with EEXIST where the name is taken; returns
+// its result, -1 with errno set on failure.
 template <typename Create>
 int createBeside(const fs::path& target, fs::path& name, Create create) {
     // Short enough for the tag and the marks to fit the longest file name a folder takes.
     const std::string base = target.filename().native().substr(0, 200);
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = target.parent_path() / ("." + base + "." + randomTag() + ".partial");
-        cleanup::addStagingFile(name.native());
-        const int result = create(name.c_str());
+        const int result =
+            cleanup::createStagingFile(name.native(), [&] { return create(name.c_str()); });
         if (result >= 0) {
             return result;
         }
         const int code = errno;
-        cleanup::dropStagingFile(name.native());
         name.clear();
         if (code != EEXIST) {
             errno = code;
@@ -92,6 +92,18 @@ ssize_t writeAll(void* cookie, const char* bytes, size_t size) {
         done += static_cast<size_t>(wrote);
     }
     return static_cast<ssize_t>(done);
+}
+
+// Seeking, for writers that go back to fill in a header (a video's index); a device or a pipe
+// refuses it with the reason lseek gives.
+int seekDescriptor(void* cookie, off64_t* offset, int whence) {
+    auto* descriptor = static_cast<StagedFile::Channel*>(cookie);
+    const off64_t at = ::lseek64(descriptor->descriptor, *offset, whence);
+    if (at < 0) {
+        return -1;
+    }
+    *offset = at;
+    return 0;
 }
 
 int closeDescriptor(void* cookie) {
@@ -155,7 +167,8 @@ StagedFile::StagedFile(fs::path path) : path_(std::move(path)), target_(path_) {
         }
     }
     channel_ = std::make_unique<Channel>(Channel{descriptor});
-    file_ = ::fopencookie(channel_.get(), "w", {nullptr, writeAll, nullptr, closeDescriptor});
+    file_ =
+        ::fopencookie(channel_.get(), "w", {nullptr, writeAll, seekDescriptor, closeDescriptor});
     if (file_ == nullptr) {
         const int code = errno;
         ::close(descriptor);

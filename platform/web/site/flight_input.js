@@ -19,9 +19,13 @@ import { TouchInput } from "./touch_input.js";
 
 const escMakeCode = scanCodes.get("Escape");
 
-// A touch screen, even beside a mouse: the page then offers its touch controls.
-export const touchDevice = () =>
-    navigator.maxTouchPoints > 0 || matchMedia("(any-pointer: coarse)").matches;
+// What the device steers with: "touch" (a phone, a tablet), "mouse", or "both" (a laptop with a
+// touch screen). The page offers the touch controls and help wherever there is touch.
+export function inputKind() {
+    const touch = navigator.maxTouchPoints > 0 || matchMedia("(any-pointer: coarse)").matches;
+    const mouse = matchMedia("(any-pointer: fine)").matches;
+    return touch ? (mouse ? "both" : "touch") : "mouse";
+}
 
 // Keys whose browser default (scrolling) would move the page under a flying program.
 const scrollingKeys = new Set([
@@ -161,7 +165,10 @@ export class Input {
     }
 
     steeringHint() {
-        return touchDevice() ? "Drag a finger on the picture to steer."
-            : "Click the picture to steer.";
+        return {
+            touch: "Drag a finger on the picture to steer.",
+            mouse: "Click the picture to steer.",
+            both: "Click the picture to steer with the mouse, or drag a finger on it.",
+        }[inputKind()];
     }
 }

@@ -103,7 +103,8 @@ export function encodeBody(readings) {
 }
 
 const damaged = (what) => new LinkError(`This link is damaged: ${what}.`);
-const cutShort = () => damaged("its flight does not unpack; it may have been cut short when copied");
+const cutShort = () =>
+    damaged("its flight does not unpack; it may have been cut short when copied");
 
 export function decodeBody(bytes) {
     if (bytes.length < 5) {

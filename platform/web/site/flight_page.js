@@ -5,7 +5,7 @@
 // afresh.
 
 import { Display, screenHeight, screenWidth } from "./flight_display.js";
-import { Input, touchDevice } from "./flight_input.js";
+import { Input, inputKind } from "./flight_input.js";
 import { offerFullscreen } from "./fullscreen.js";
 import { runProgram } from "./flight_module.js";
 import { FlightSharing } from "./flight_sharing.js";
@@ -19,7 +19,7 @@ const program = canvas.dataset.program;
 const query = new URLSearchParams(location.search);
 
 // The help and the controls for the device in use.
-document.body.dataset.input = touchDevice() ? "touch" : "mouse";
+document.body.dataset.input = inputKind();
 offerFullscreen(document.getElementById("flight"), document.getElementById("fullscreen"), canvas);
 
 const display = new Display(canvas);

@@ -26,8 +26,8 @@ const words = (line) => line.split(/[ \t\r\v\f]+/).filter((word) => word !== "")
 const maxLineBytes = 1024;
 
 // How the recorder echoes a word or a file name in a message: every byte outside printable
-// ASCII (and the backslash) escaped, at most 40 characters, cut with "..." at the end (a word)
-// or at the front (a path, whose end names the file).
+// ASCII (and the backslash) escaped; a word at most 40 characters, cut with "..." at the end,
+// a path whole.
 const shownLimit = 40;
 const cutMark = "...";
 const encoder = new TextEncoder();
@@ -67,8 +67,7 @@ export function shownText(text) {
 }
 
 export function shownPath(text) {
-    const { kept, cut } = fitting(escapes(text).reverse());
-    return (cut ? cutMark : "") + kept.reverse().join("");
+    return escapes(text).join("");
 }
 
 // One optional sign, then decimal digits, as the recorder reads its numbers: null where there is
@@ -101,9 +100,8 @@ export function parseScript(text, name) {
             return;
         }
         if (found.length !== 4) {
-            const count = found.length > 4 ? "more than 4" : found.length;
             throw new ScriptError(`${where}expected four integers 'h v buttons scancode', ` +
-                `found ${count} fields`);
+                `found ${found.length} fields`);
         }
         const values = found.map((word, field) => {
             const { name: fieldName, min, max } = fields[field];

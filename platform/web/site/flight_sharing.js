@@ -60,7 +60,8 @@ export class FlightSharing {
         });
         flyYourself.addEventListener("click", () => this.flyLive());
         this.controls.pause.addEventListener("click", () => this.replay?.togglePause());
-        byId("replay-restart").addEventListener("click", () => this.startReplay(this.replay.readings));
+        byId("replay-restart").addEventListener("click",
+            () => this.startReplay(this.replay.readings));
         canvas.addEventListener("dragover", (event) => {
             if (event.dataTransfer?.types.includes("Files")) {
                 event.preventDefault();

@@ -1,0 +1,35 @@
+// The command line parser on any arguments (the input split at NUL bytes): it takes them or
+// refuses them with one line, and what it takes is a combination the recorder can run.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/fuzz/one_line_message.h"
+#include "tools/flightcap/options.h"
+#include "tools/flightcap/usage_error.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::vector<std::string> arguments(1);
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == 0) {
+            arguments.emplace_back();
+        } else {
+            arguments.back() += static_cast<char>(data[i]);
+        }
+    }
+    try {
+        const Options options = parseOptions(arguments);
+        if (options.help || options.record || options.play) {
+            return 0;
+        }
+        const bool oneInput = options.frames.has_value() != options.input.has_value();
+        const bool anyOutput = options.rawDir || options.hash || options.pngDir || options.gifFile;
+        if (!oneInput || !anyOutput || (options.shots && !options.pngDir)) {
+            __builtin_trap();
+        }
+    } catch (const UsageError& error) {
+        expectOneLineMessage(error.what());
+    }
+    return 0;
+}
