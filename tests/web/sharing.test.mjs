@@ -345,6 +345,7 @@ test("bad links: one message, and the program does not start", async () => {
             await page.waitForFunction(() => document.body.dataset.state === "refused");
             const seen = await page.evaluate(() => ({
                 message: document.getElementById("flight-message").textContent,
+                status: document.getElementById("status").textContent,
                 presented: window.flightTest.presented,
                 flyYourself: !document.getElementById("fly-yourself").hidden,
                 markup: document.getElementById("flight-message").querySelector("b"),
@@ -352,6 +353,7 @@ test("bad links: one message, and the program does not start", async () => {
             assert.match(seen.message, message, name);
             assert.equal(seen.presented, 0, `${name}: no frame is shown`);
             assert.ok(seen.flyYourself, `${name}: the viewer can fly instead`);
+            assert.equal(seen.status, "checkerfly is not flying: Fly yourself starts it.", name);
             assert.equal(seen.markup, null, `${name}: no markup from the link`);
             assert.ok(await messageInView(page), `${name}: the message is in view`);
             assert.deepEqual(errors, [], name);

@@ -11,17 +11,17 @@ InputStep PlayingPlatform::step() const {
 }
 
 MouseMotion PlayingPlatform::readMouseMotion() {
-    (void)window_.readMouseMotion();  // the window's motion is dropped, as the reading resets it
+    (void)inner_.readMouseMotion();  // the window's motion is dropped, as the reading resets it
     return {step().horizontal, step().vertical};
 }
 
 uint16_t PlayingPlatform::readMouseButtons() {
-    (void)window_.readMouseButtons();
+    (void)inner_.readMouseButtons();
     return step().buttons;
 }
 
 uint8_t PlayingPlatform::readScanCode() {
-    const uint8_t held = window_.readScanCode();
+    const uint8_t held = inner_.readScanCode();
     const uint8_t scanCode = held == escPressCode ? escPressCode : step().scanCode;
     ++pass_;
     return scanCode;

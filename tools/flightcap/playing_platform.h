@@ -12,25 +12,19 @@
 
 #include "platform/platform.h"
 #include "platform/scripted/scripted_platform.h"
+#include "tools/flightcap/display_forwarding_platform.h"
 #include "tools/flightcap/flight.h"
 
-class PlayingPlatform final : public Platform {
+class PlayingPlatform final : public DisplayForwardingPlatform {
   public:
     // `flight` as flightOfScript makes it: its last pass reads Esc. It must outlive the run.
     PlayingPlatform(Platform& window, const std::vector<InputStep>& flight)
-        : window_(window), flight_(flight) {}
+        : DisplayForwardingPlatform(window), flight_(flight) {}
 
-    void setGraphicsMode() override { window_.setGraphicsMode(); }
-    void setTextMode() override { window_.setTextMode(); }
-    void setDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) override {
-        window_.setDacEntry(index, red, green, blue);
-    }
-    uint8_t* frameBuffer() override { return window_.frameBuffer(); }
-    void presentFrame() override { window_.presentFrame(); }
     MouseMotion readMouseMotion() override;
     uint16_t readMouseButtons() override;
     uint8_t readScanCode() override;
-    void exitProgram(uint8_t status) override { window_.exitProgram(status); }
+    void exitProgram(uint8_t status) override { inner_.exitProgram(status); }
 
     // Passes whose keyboard sample has been taken.
     uint32_t passes() const { return pass_; }
@@ -38,7 +32,6 @@ class PlayingPlatform final : public Platform {
   private:
     InputStep step() const;
 
-    Platform& window_;
     const std::vector<InputStep>& flight_;
     uint32_t pass_ = 0;
 };

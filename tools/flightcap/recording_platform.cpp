@@ -7,7 +7,7 @@
 #include "tools/flightcap/usage_error.h"
 
 RecordingPlatform::RecordingPlatform(Platform& inner, StagedFile& script)
-    : inner_(inner), script_(script) {
+    : DisplayForwardingPlatform(inner), script_(script) {
     std::fputs("# h v buttons scancode: one line a pass, recorded by flightcap\n",
                script_.stream());
 }

@@ -12,21 +12,15 @@
 
 #include "platform/platform.h"
 #include "platform/scripted/scripted_platform.h"
+#include "tools/flightcap/display_forwarding_platform.h"
 #include "tools/flightcap/flight.h"
 #include "tools/flightcap/staged_file.h"
 
-class RecordingPlatform final : public Platform {
+class RecordingPlatform final : public DisplayForwardingPlatform {
   public:
     // `script` must outlive the flight; it is committed at exitProgram.
     RecordingPlatform(Platform& inner, StagedFile& script);
 
-    void setGraphicsMode() override { inner_.setGraphicsMode(); }
-    void setTextMode() override { inner_.setTextMode(); }
-    void setDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) override {
-        inner_.setDacEntry(index, red, green, blue);
-    }
-    uint8_t* frameBuffer() override { return inner_.frameBuffer(); }
-    void presentFrame() override { inner_.presentFrame(); }
     MouseMotion readMouseMotion() override;
     uint16_t readMouseButtons() override;
     uint8_t readScanCode() override;
@@ -38,7 +32,6 @@ class RecordingPlatform final : public Platform {
     int forwardedStatus() const { return forwardedStatus_; }
 
   private:
-    Platform& inner_;
     StagedFile& script_;
     InputStep step_;  // the readings of the pass in progress
     int forwardedStatus_ = -1;

@@ -166,6 +166,7 @@ export class FlightSharing {
         this.elements.message.scrollIntoView({ block: "nearest" });
         if (!this.recorder && !this.replay) {
             document.body.dataset.state = "refused";
+            byId("status").textContent = `${this.program} is not flying: Fly yourself starts it.`;
             this.elements.flyYourself.hidden = false;
             this.setSharing(false);
         }
