@@ -8,6 +8,8 @@ Usage: videos_test.py FLIGHTCAP
 """
 
 import json
+import os
+import threading
 import signal
 import subprocess
 import sys
@@ -226,6 +228,29 @@ class VideoTest(unittest.TestCase):
                 self.assertTrue(lines[0].startswith("flightcap: "), lines)
                 self.assertIn(message, lines[0])
                 self.assertEqual(sorted(p.name for p in folder.iterdir()), before)
+
+    def test_a_pipe_takes_webm_in_order_and_refuses_mp4(self):
+        folder = self.folder / "pipes"
+        folder.mkdir()
+        script = self.flights["checkerfly"].script
+        for extension, status in [("webm", 0), ("mp4", 2)]:
+            with self.subTest(extension=extension):
+                fifo = folder / f"pipe.{extension}"
+                os.mkfifo(fifo)
+                received = bytearray()
+                reader = threading.Thread(target=lambda: received.extend(fifo.read_bytes()))
+                reader.start()
+                result = flightcap("checkerfly", "--input", script, "--video", fifo)
+                reader.join(timeout=30)
+                self.assertEqual(result.returncode, status, result.stderr)
+                if status == 0:
+                    copy = folder / "received.webm"
+                    copy.write_bytes(received)
+                    stream, _ = probe(copy)
+                    self.assertEqual(int(stream["nb_read_frames"]), PASSES)
+                else:
+                    self.assertEqual(len(result.stderr.decode().splitlines()), 1)
+                    self.assertIn("an MP4 needs a file", result.stderr.decode())
 
     def test_a_stop_signal_removes_the_staging_file(self):
         for extension in ("mp4", "mkv"):  # the lossy formats first run their trial

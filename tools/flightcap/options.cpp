@@ -11,7 +11,7 @@
 const char* const helpText =
     R"(usage: flightcap SCENE (--frames N | --input SCRIPT) [--raw DIR] [--hash]
                  [--png DIR [--shots LIST]] [--gif FILE [--every K] [--fps F]]
-                 [--video FILE [--fps F]] [--scale K | --aspect]
+                 [--video FILE [--every K] [--fps F]] [--scale K | --aspect]
        flightcap SCENE --record SCRIPT
        flightcap SCENE --play SCRIPT
 
@@ -66,7 +66,8 @@ Output (at least one):
                    extension names:
                      .mp4   H.264 in yuv420p (BT.709, limited range), the index in front
                      .webm  VP9 in yuv420p (BT.709, limited range)
-                     .mkv   FFV1, lossless RGB: each pixel the palette entry widened as for --png
+                     .mkv   FFV1, lossless RGB: each pixel its palette entry, widened as
+                            for --png
                    The lossy formats choose their quality per flight, from a trial coding of
                    short runs of its frames, for a luma PSNR of at least 40 dB.
   --every K        with --gif or --video, one image every K passes (passes 0, K, 2K, ...),

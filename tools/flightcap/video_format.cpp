@@ -5,48 +5,63 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "tools/flightcap/shown_text.h"
 #include "tools/flightcap/usage_error.h"
 
-const char* encoderName(VideoFormat format) {
-    switch (format) {
-        case VideoFormat::mp4:
-            return "libx264";
-        case VideoFormat::webm:
-            return "libvpx-vp9";
-        case VideoFormat::mkv:
-            return "ffv1";
+namespace {
+
+struct FormatEntry {
+    VideoFormat format;
+    const char* extension;
+    const char* encoder;    // libavcodec's name
+    const char* container;  // libavformat's name
+};
+
+constexpr FormatEntry formats[] = {
+    {VideoFormat::mp4, ".mp4", "libx264", "mp4"},
+    {VideoFormat::webm, ".webm", "libvpx-vp9", "webm"},
+    {VideoFormat::mkv, ".mkv", "ffv1", "matroska"},
+};
+
+// entryOf looks a format up by its number.
+constexpr bool inFormatOrder() {
+    for (size_t i = 0; i < std::size(formats); ++i) {
+        if (static_cast<size_t>(formats[i].format) != i) {
+            return false;
+        }
     }
-    return "";
+    return true;
+}
+static_assert(inFormatOrder());
+
+const FormatEntry& entryOf(VideoFormat format) {
+    return formats[static_cast<size_t>(format)];
+}
+
+}  // namespace
+
+const char* encoderName(VideoFormat format) {
+    return entryOf(format).encoder;
 }
 
 const char* containerName(VideoFormat format) {
-    switch (format) {
-        case VideoFormat::mp4:
-            return "mp4";
-        case VideoFormat::webm:
-            return "webm";
-        case VideoFormat::mkv:
-            return "matroska";
-    }
-    return "";
+    return entryOf(format).container;
 }
 
 VideoFormat videoFormatOf(const std::filesystem::path& path) {
     const std::string extension = path.extension().string();
-    VideoFormat format;
-    if (extension == ".mp4") {
-        format = VideoFormat::mp4;
-    } else if (extension == ".webm") {
-        format = VideoFormat::webm;
-    } else if (extension == ".mkv") {
-        format = VideoFormat::mkv;
-    } else {
+    const auto found =
+        std::find_if(std::begin(formats), std::end(formats),
+                     [&](const FormatEntry& entry) { return extension == entry.extension; });
+    if (found == std::end(formats)) {
         throw UsageError("--video: '" + shownPath(path) +
                          "' does not end in .mp4 (H.264), .webm (VP9) or .mkv (lossless FFV1)");
     }
+    const VideoFormat format = found->format;
     if (avcodec_find_encoder_by_name(encoderName(format)) == nullptr) {
         throw UsageError("--video: " + shownPath(path) + " needs the " + encoderName(format) +
                          " encoder, which the installed FFmpeg libraries lack");

@@ -133,7 +133,7 @@ double runLumaPsnr(const VideoSettings& settings, const VideoPictures& pictures,
 // through the last two tries (at first, a typical slope) meets the mark, kept inside the interval
 // still open; that settles in three or four trials where a bisection of the range takes six.
 template <typename WorstRun>
-int searchQuality(QualityRange range, WorstRun worstRun) {
+int searchQuality(QualityRange range, double mark, WorstRun worstRun) {
     constexpr double typicalSlope = -0.5;  // dB per step of the factor
     int passing = range.best - 1;          // the largest factor known to meet the mark
     int failing = range.worst + 1;         // the smallest factor known to miss it
@@ -143,7 +143,7 @@ int searchQuality(QualityRange range, WorstRun worstRun) {
     bool havePrevious = false;
     while (failing - passing > 1) {
         const double psnr = worstRun(quality);
-        if (psnr >= trialLumaPsnr) {
+        if (psnr >= mark) {
             passing = quality;
         } else {
             failing = quality;
@@ -155,7 +155,7 @@ int searchQuality(QualityRange range, WorstRun worstRun) {
         previousQuality = quality;
         previousPsnr = psnr;
         havePrevious = true;
-        const double estimate = quality + (trialLumaPsnr - psnr) / slope;
+        const double estimate = quality + (mark - psnr) / slope;
         int next = static_cast<int>(std::floor(std::clamp(estimate, -1000.0, 1000.0)));
         if (next <= passing || next >= failing) {
             next = passing + (failing - passing) / 2;
@@ -245,5 +245,5 @@ int chooseVideoQuality(const VideoSettings& settings, uint32_t every, const Scen
             trialLumaPsnrs(settings, samples.palette(), samples.frames(), quality);
         return *std::min_element(psnrs.begin(), psnrs.end());
     };
-    return searchQuality(qualityRange(settings.format), worstRun);
+    return searchQuality(qualityRange(settings.format), trialLumaPsnr(settings.format), worstRun);
 }

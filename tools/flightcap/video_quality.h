@@ -5,7 +5,7 @@
 // A trial codes a few short runs of the flight's frames, spread over the whole flight, with the
 // file's own encoder settings, decodes them, and measures each run's luma PSNR against the
 // pictures it was given. The chosen factor is the largest (the smallest file) at which every run
-// reaches `trialLumaPsnr`, found by bisection.
+// reaches the format's trial mark, found by a search along the line of its PSNR.
 #pragma once
 
 #include <cstdint>
@@ -15,9 +15,13 @@
 #include "tools/flightcap/picture.h"
 #include "tools/flightcap/video_format.h"
 
-// The files promise 40 dB; the trial's runs are short, so they must show a margin over it.
+// The files promise 40 dB; the trial's runs are short, and a whole flight codes a little worse
+// than they do: over 60-second flights, up to 0.5 dB worse for x264 and 0.8 dB for libvpx's
+// real-time mode (scripts/bench-video.sh), so each format's mark keeps a margin over that.
 inline constexpr double promisedLumaPsnr = 40.0;
-inline constexpr double trialLumaPsnr = 41.0;
+inline double trialLumaPsnr(VideoFormat format) {
+    return format == VideoFormat::webm ? 42.0 : 41.0;
+}
 
 // The first video frame of each sample run, of `runLength` frames each, for a video of `frames`
 // frames: evenly spread, the last ending at the last frame. A short video is one run.

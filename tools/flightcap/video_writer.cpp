@@ -36,13 +36,15 @@ VideoWriter::VideoWriter(const std::filesystem::path& path, const VideoSettings&
     // The libraries' own notes would break the one-line messages; their errors come back as
     // status codes and are reported from those.
     av_log_set_level(AV_LOG_QUIET);
+    AVFormatContext* format = nullptr;
     const int status = avformat_alloc_output_context2(
-        &format_, nullptr, containerName(settings_.format), path.string().c_str());
+        &format, nullptr, containerName(settings_.format), path.string().c_str());
+    format_.reset(format);
     if (status < 0 || format_ == nullptr) {
         throw UsageError(shownPath(path) + ": no " + containerName(settings_.format) + " muxer (" +
                          avError(status) + ")");
     }
-    output_.attach(format_);
+    output_.attach(format_.get());
     if (settings_.format == VideoFormat::mp4 && !output_.seekable()) {
         throw UsageError(shownPath(path) +
                          ": an MP4 needs a file to write, not a pipe or a device (its index "
@@ -50,9 +52,11 @@ VideoWriter::VideoWriter(const std::filesystem::path& path, const VideoSettings&
     }
 }
 
-VideoWriter::~VideoWriter() {
-    // The unfinished file is removed with the staged file.
-    avformat_free_context(format_);
+// The unfinished file is removed with the staged file.
+VideoWriter::~VideoWriter() = default;
+
+void VideoWriter::FormatFree::operator()(AVFormatContext* format) const {
+    avformat_free_context(format);
 }
 
 void VideoWriter::check(int status, const char* what) const {
@@ -68,7 +72,7 @@ void VideoWriter::begin(const Palette& palette, const TextureBlock&) {
     encoder_ = std::make_unique<VideoEncoder>(settings_, quality_, 0,
                                               (format_->oformat->flags & AVFMT_GLOBALHEADER) != 0);
 
-    stream_ = avformat_new_stream(format_, nullptr);
+    stream_ = avformat_new_stream(format_.get(), nullptr);
     if (stream_ == nullptr) {
         throw std::bad_alloc();
     }
@@ -82,7 +86,7 @@ void VideoWriter::begin(const Palette& palette, const TextureBlock&) {
         // The index goes in front of the frames, so a browser starts playing at once.
         av_dict_set(&options, "movflags", "+faststart", 0);
     }
-    const int status = avformat_write_header(format_, &options);
+    const int status = avformat_write_header(format_.get(), &options);
     av_dict_free(&options);
     check(status, "write");
 }
@@ -107,14 +111,14 @@ void VideoWriter::encode(AVFrame* picture) {
         }
         av_packet_rescale_ts(&packet, encoder_->context().time_base, stream_->time_base);
         packet.stream_index = stream_->index;
-        check(av_interleaved_write_frame(format_, &packet), "write");
+        check(av_interleaved_write_frame(format_.get(), &packet), "write");
     });
 }
 
 void VideoWriter::finish() {
     converter_.drain();
     encode(nullptr);
-    check(av_write_trailer(format_), "write");
+    check(av_write_trailer(format_.get()), "write");
     output_.flush();
     file_.commit();
 }

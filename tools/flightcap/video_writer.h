@@ -43,12 +43,16 @@ class VideoWriter final : public FrameSink {
     void encode(AVFrame* picture);
     void check(int status, const char* what) const;
 
+    struct FormatFree {
+        void operator()(AVFormatContext* format) const;
+    };
+
     StagedFile file_;
     VideoSettings settings_;
     uint32_t every_;
     int quality_ = 23;
     VideoOutput output_;
-    AVFormatContext* format_ = nullptr;
+    std::unique_ptr<AVFormatContext, FormatFree> format_;
     AVStream* stream_ = nullptr;
     std::unique_ptr<VideoEncoder> encoder_;
     std::unique_ptr<VideoPictures> pictures_;
