@@ -3,15 +3,22 @@
 # private Xvfb server; checks that its window opens and that holding Esc ends the program.
 # Needs the package installed with xvfb, xdotool and libglib2.0-bin (fresh_install_check.sh).
 set -euo pipefail
-display=:57
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/tmp/start_from_menu.xvfb.log 2>&1 &
+# The server chooses a free display and writes its number to the file named by -displayfd.
+numbers=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numbers" \
+    >/tmp/start_from_menu.xvfb.log 2>&1 &
 xvfb=$!
-trap 'kill "$xvfb"' EXIT
-export DISPLAY=$display
+trap 'kill "$xvfb" 2>/dev/null; rm -f "$numbers"' EXIT
 for _ in $(seq 100); do
-    xdotool getdisplaygeometry >/dev/null 2>&1 && break
+    [ -s "$numbers" ] && break
+    kill -0 "$xvfb" 2>/dev/null || break
     sleep 0.1
 done
+if [ ! -s "$numbers" ]; then
+    echo "FAIL: Xvfb did not start (/tmp/start_from_menu.xvfb.log)"
+    exit 1
+fi
+export DISPLAY=":$(head -n 1 "$numbers")"
 
 failures=0
 for entry in /usr/share/applications/*.flight.*.desktop; do
