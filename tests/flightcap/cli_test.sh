@@ -51,17 +51,23 @@ done
 expect_usage_error "record without a script" plasmafly --record
 expect_usage_error "record to an unwritable path" checkerfly --record "$work/file/rec.txt"
 expect_usage_error "record to a folder" checkerfly --record "$work"
-# Without a display (or without the desktop window in this build) it cannot record: the
-# recorder's own one line and status, and no script, finished or staged.
-before=$(ls -A "$work")
-env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET \
-    "$flightcap" plasmafly --record "$work/rec.txt" >"$work/out" 2>"$work/err"
-status=$?
-[ "$status" -eq 2 ] || fail "record without a display: exit $status, expected 2"
-[ "$(wc -l <"$work/err")" -eq 1 ] || fail "record without a display: stderr: $(cat "$work/err")"
-grep -q '^flightcap: --record needs ' "$work/err" ||
-    fail "record without a display: not the recorder's message: $(cat "$work/err")"
-[ "$(ls -A "$work")" = "$before" ] || fail "record without a display left a script behind"
+# Without a display (or without the desktop window in this build) a window mode cannot run:
+# flightcap's own one line and status 2, naming the mode, and nothing left behind.
+expect_no_display() {
+    local what=$1 mode=$2
+    shift 2
+    local before
+    before=$(ls -A "$work")
+    env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET \
+        "$flightcap" "$@" >"$work/out" 2>"$work/err"
+    local status=$?
+    [ "$status" -eq 2 ] || fail "$what without a display: exit $status, expected 2"
+    [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$what without a display: stderr: $(cat "$work/err")"
+    grep -q "^flightcap: $mode needs " "$work/err" ||
+        fail "$what without a display: not flightcap's message: $(cat "$work/err")"
+    [ "$(ls -A "$work")" = "$before" ] || fail "$what without a display left a file behind"
+}
+expect_no_display record --record plasmafly --record "$work/rec.txt"
 
 # --play: the script is its input and the window its only output; a script that cannot be
 # flown is refused before any window opens.
@@ -77,13 +83,7 @@ for script in bad.txt range.txt none.txt; do
     [ "$status" -eq 2 ] || fail "play of $script: exit $status, expected 2"
     grep -q "^flightcap: $work/$script" "$work/err" || fail "play of $script: $(cat "$work/err")"
 done
-env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET \
-    "$flightcap" plasmafly --play "$work/good.txt" >"$work/out" 2>"$work/err"
-status=$?
-[ "$status" -eq 2 ] || fail "play without a display: exit $status, expected 2"
-[ "$(wc -l <"$work/err")" -eq 1 ] || fail "play without a display: stderr: $(cat "$work/err")"
-grep -q '^flightcap: --play needs ' "$work/err" ||
-    fail "play without a display: not the player's message: $(cat "$work/err")"
+expect_no_display play --play plasmafly --play "$work/good.txt"
 
 grep -q "$work/bad.txt:2:" <("$flightcap" checkerfly --input "$work/bad.txt" --hash 2>&1) ||
     fail "bad script line: message does not name file and line"
