@@ -183,9 +183,12 @@ if (!rate) {
     // mouse steer at once.
     const start = document.getElementById("embed-start");
     start.hidden = false;
+    // Until it starts, the picture shows what the program looks like.
+    canvas.style.background = `#000 url("pictures/${program}.png") center / cover`;
     status.textContent = `${program} is ready: Fly ${program} starts it.`;
     start.addEventListener("click", (event) => {
         start.hidden = true;
+        canvas.style.background = "";
         sharing.begin();
         const live = location.hash.length <= 1;
         if (live && (event.pointerType === "mouse" || !event.pointerType)) {

@@ -299,9 +299,10 @@ export class FlightSharing {
         this.replay?.frameShown();
     }
 
+    // A replay's end offers Fly yourself; a live flight's offers Fly again (flight_page.js).
     programEnded() {
         this.replay?.finish();
-        this.elements.flyYourself.hidden = false;
+        this.elements.flyYourself.hidden = !this.replay;
     }
 
     togglePause() {
