@@ -94,8 +94,56 @@ const sharingControls = ["share", "download", "open-label"];
 const replayControls = ["replay-state", "replay-pass", "replay-pause", "replay-restart",
     "fly-yourself"];
 
+// The README's snippet, served from another origin on another port.
+async function embedTest(browserName) {
+    const readme = readFileSync(process.env.README ??
+        new URL("../../README.md", import.meta.url), "utf8");
+    const snippet = /```html\n(<iframe[^`]*?)\n```/.exec(readme)?.[1];
+    assert.ok(snippet, "the README gives an <iframe> snippet");
+    const embedded = snippet.replace("https://flight.example.org", server.url);
+    writeFileSync(join(hostDir, "host.html"),
+        `<!doctype html><title>A site</title><h1>Another site</h1>\n${embedded}\n`);
+    const page = await browsers[browserName].newPage({ viewport: { width: 1000, height: 700 } });
+    const errors = [];
+    page.on("pageerror", (error) => errors.push(error.message));
+    try {
+        await page.goto(`${host.url}/host.html`);
+        const frame = page.frameLocator("iframe");
+        const start = frame.locator("#embed-start");
+        await start.waitFor({ state: "visible" });
+        const inFrame = () => page.frames().find((each) => each.url().includes("?embed"));
+        assert.equal(await inFrame().evaluate(() => document.body.dataset.state), "loading",
+            "the program waits for its start");
+        const hidden = await inFrame().evaluate(() => ["side", "title"].map((name) =>
+            getComputedStyle(document.querySelector(`.${name}`)).display));
+        assert.deepEqual(hidden, ["none", "none"], "the picture alone");
+        const screen = await frame.locator("#screen").boundingBox();
+        const iframe = await page.locator("iframe").boundingBox();
+        assert.ok(Math.abs(screen.width / screen.height - 4 / 3) < 0.01, "at 4:3");
+        assert.ok(Math.abs(screen.width - iframe.width) <= 1 ||
+            Math.abs(screen.height - iframe.height) <= 1, "filling its frame");
+
+        const box = await start.boundingBox();
+        await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+        await inFrame().waitForFunction(() => document.body.dataset.state === "flying");
+        await inFrame().waitForFunction(() => document.pointerLockElement?.id === "screen");
+        await inFrame().evaluate(() => document.exitPointerLock());
+
+        const fullscreen = await frame.locator("#fullscreen").boundingBox();
+        await page.mouse.click(fullscreen.x + fullscreen.width / 2,
+            fullscreen.y + fullscreen.height / 2);
+        await inFrame().waitForFunction(() => document.fullscreenElement?.id === "flight");
+        assert.deepEqual(errors, []);
+    } finally {
+        await page.close();
+    }
+}
+
 for (const browserName of ["chromium", "firefox"]) {
     describe(browserName, () => {
+        test("the README's embed snippet, in a page of another origin, starts, takes the " +
+            "pointer and goes fullscreen", () => embedTest(browserName));
+
         test("a replay ends showing flightcap's last frame at rates 70 and 1000, the end " +
             "beside the picture", async () => {
             const expected = recordFlight(flightcap, "checkerfly", flown).at(-1);
@@ -295,51 +343,6 @@ test("the end of a live flight says so plainly and Fly again flies afresh", asyn
         await page.keyboard.press("Enter");
         await page.waitForFunction(() => document.body.dataset.state === "flying");
         assert.equal(await page.evaluate(() => document.getElementById("ended").hidden), true);
-    } finally {
-        await page.close();
-    }
-});
-
-test("the README's embed snippet, in a page of another origin, starts, takes the pointer and " +
-    "goes fullscreen", async () => {
-    const readme = readFileSync(process.env.README ??
-        new URL("../../README.md", import.meta.url), "utf8");
-    const snippet = /```html\n(<iframe[^`]*?)\n```/.exec(readme)?.[1];
-    assert.ok(snippet, "the README gives an <iframe> snippet");
-    const embedded = snippet.replace("https://flight.example.org", server.url);
-    writeFileSync(join(hostDir, "host.html"),
-        `<!doctype html><title>A site</title><h1>Another site</h1>\n${embedded}\n`);
-    const page = await browsers.chromium.newPage({ viewport: { width: 1000, height: 700 } });
-    const errors = [];
-    page.on("pageerror", (error) => errors.push(error.message));
-    try {
-        await page.goto(`${host.url}/host.html`);
-        const frame = page.frameLocator("iframe");
-        const start = frame.locator("#embed-start");
-        await start.waitFor({ state: "visible" });
-        const inFrame = () => page.frames().find((each) => each.url().includes("?embed"));
-        assert.equal(await inFrame().evaluate(() => document.body.dataset.state), "loading",
-            "the program waits for its start");
-        const hidden = await inFrame().evaluate(() => ["side", "title"].map((name) =>
-            getComputedStyle(document.querySelector(`.${name}`)).display));
-        assert.deepEqual(hidden, ["none", "none"], "the picture alone");
-        const screen = await frame.locator("#screen").boundingBox();
-        const iframe = await page.locator("iframe").boundingBox();
-        assert.ok(Math.abs(screen.width / screen.height - 4 / 3) < 0.01, "at 4:3");
-        assert.ok(Math.abs(screen.width - iframe.width) <= 1 ||
-            Math.abs(screen.height - iframe.height) <= 1, "filling its frame");
-
-        const box = await start.boundingBox();
-        await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
-        await inFrame().waitForFunction(() => document.body.dataset.state === "flying");
-        await inFrame().waitForFunction(() => document.pointerLockElement?.id === "screen");
-        await inFrame().evaluate(() => document.exitPointerLock());
-
-        const fullscreen = await frame.locator("#fullscreen").boundingBox();
-        await page.mouse.click(fullscreen.x + fullscreen.width / 2,
-            fullscreen.y + fullscreen.height / 2);
-        await inFrame().waitForFunction(() => document.fullscreenElement?.id === "flight");
-        assert.deepEqual(errors, []);
     } finally {
         await page.close();
     }
