@@ -370,3 +370,36 @@ test("the canvas and the controls keep their accessible names", async () => {
         await page.close();
     }
 });
+
+test("the front page shows each program's picture, flightcap's frame of pass 99, and the " +
+    "mazewalk flight", async () => {
+    const page = await browsers.chromium.newPage();
+    try {
+        await page.goto(`${server.url}/index.html`);
+        for (const program of ["checkerfly", "plasmafly", "mazewalk"]) {
+            const pixels = await page.evaluate(async (name) => {
+                const image = document.querySelector(`img[src="pictures/${name}.png"]`);
+                await image.decode();
+                const surface = new OffscreenCanvas(image.naturalWidth, image.naturalHeight);
+                const context = surface.getContext("2d");
+                context.drawImage(image, 0, 0);
+                const bytes = context.getImageData(0, 0, surface.width, surface.height).data;
+                let text = "";
+                for (let start = 0; start < bytes.length; start += 0x8000) {
+                    text += String.fromCharCode(...bytes.subarray(start, start + 0x8000));
+                }
+                return [surface.width, surface.height, btoa(text)];
+            }, program);
+            assert.deepEqual(pixels.slice(0, 2), [320, 200], program);
+            assertSameFrame(Buffer.from(pixels[2], "base64"),
+                recordFlight(flightcap, program, 100)[99], `${program}'s picture`);
+        }
+        assert.ok(await page.evaluate(async () => {
+            const flight = document.querySelector('img[src="pictures/mazewalk-flight.gif"]');
+            await flight.decode();
+            return flight.naturalWidth > 0;
+        }), "the mazewalk flight");
+    } finally {
+        await page.close();
+    }
+});
