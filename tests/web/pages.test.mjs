@@ -187,7 +187,7 @@ for (const program of programs) {
                         locked: document.pointerLockElement !== null,
                         status: document.getElementById("status").textContent,
                         notice: document.getElementById("ended").hidden
-                            ? null : document.getElementById("ended").textContent,
+                            ? null : document.getElementById("ended-text").textContent,
                     }));
                     await page.keyboard.up("Escape");
                     assert.deepEqual(end.readings, flight.map((step) => step.reading));
@@ -206,11 +206,10 @@ for (const program of programs) {
                     if (program.textMode) {
                         const blank = (byte, offset) => byte === (offset % 4 === 3 ? 255 : 0);
                         assert.ok(last.every(blank), "the text screen is blank");
-                        assert.match(end.notice, /has ended/);
                     } else {
                         assertSameFrame(last, recorded.at(-1), "the last frame stays");
-                        assert.equal(end.notice, null);
                     }
+                    assert.match(end.notice, new RegExp(`^${program.name} has ended\\. Fly again`));
                     assert.deepEqual(errors, []);
                 } finally {
                     await page.close();

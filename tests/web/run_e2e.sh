@@ -18,5 +18,6 @@ mkdir -p "$work"
 cp "$here/package.json" "$here/package-lock.json" "$here"/*.mjs "$work/"
 cd "$work"
 npm ci --no-audit --no-fund --loglevel=error >/dev/null
-SITE_DIR=$site FLIGHTCAP=$flightcap FIXTURES_DIR=$here/fixtures \
-    exec node --test pages.test.mjs pacing.test.mjs failures.test.mjs touch_gamepad.test.mjs sharing.test.mjs
+SITE_DIR=$site FLIGHTCAP=$flightcap FIXTURES_DIR=$here/fixtures README=$here/../../README.md \
+    exec node --test pages.test.mjs pacing.test.mjs failures.test.mjs touch_gamepad.test.mjs sharing.test.mjs \
+    finished_page.test.mjs

@@ -273,7 +273,7 @@ test("a link replays at the pass clock on a 60 Hz display, every frame shown exa
     }
 });
 
-test("on a touch screen, fingers on the picture and the hold buttons do not steer a replay",
+test("on a touch screen, fingers on the picture do not steer a replay, which hides the hold buttons",
     async () => {
         const readings = Array.from({ length: 12 }, (_, pass) => [pass - 6, 1, pass % 3, 0]);
         const fragment = await encodedInPage("mazewalk", readings);
@@ -286,13 +286,11 @@ test("on a touch screen, fingers on the picture and the hold buttons do not stee
             const fingers = new Fingers(await context.newCDPSession(page));
             const box = await page.locator("#screen").boundingBox();
             const picture = [Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2)];
-            const left = await page.locator('button[data-hold="left"]').boundingBox();
+            // The hold buttons are not offered during a replay.
+            assert.equal(await page.locator('button[data-hold="left"]').boundingBox(), null);
             const steps = [
                 () => fingers.start(1, ...picture), () => fingers.move(1, 40, 10),
                 () => fingers.move(1, -25, 30), () => fingers.end(1),
-                () => fingers.start(2, Math.round(left.x + left.width / 2),
-                    Math.round(left.y + left.height / 2)),
-                () => fingers.end(2),
             ];
             for (const step of steps) {
                 await step();

@@ -15,12 +15,7 @@ const frameBytes = 320 * 200;
 // `host` provides the platform's operations (see flight_page.js); presentFrame returns a promise
 // that settles once the frame is shown and the program may go on. Resolves with the exit status.
 export async function runProgram(url, host) {
-    const response = await fetch(url);
-    if (!response.ok) {
-        throw new Error(`${url}: ${response.status} ${response.statusText}`);
-    }
-    // Instantiated from bytes rather than streamed, so no particular MIME type is needed.
-    const bytes = await response.arrayBuffer();
+    const bytes = await moduleBytes(url);
 
     let exports = null;
     let unwindHeader = null;  // [next, end] of the unwind area as the module set them
@@ -87,6 +82,22 @@ export async function runProgram(url, host) {
     unwindHeader = Array.from(new Uint32Array(memory(), exports.unwindArea(), 2));
     enter();
     return done;
+}
+
+// A module's bytes: from the page itself where it carries the module (the standalone page, which
+// runs from a file, holds each of its modules as base64 in a <script type="application/wasm"
+// data-module="NAME.wasm"> element), else fetched. Instantiated from bytes rather than streamed,
+// so no particular MIME type is needed.
+export async function moduleBytes(url) {
+    const carried = [...document.scripts].find((script) => script.dataset.module === url);
+    if (carried) {
+        return Uint8Array.from(atob(carried.textContent.trim()), (c) => c.charCodeAt(0));
+    }
+    const response = await fetch(url);
+    if (!response.ok) {
+        throw new Error(`${url}: ${response.status} ${response.statusText}`);
+    }
+    return response.arrayBuffer();
 }
 
 function cString(buffer, address) {
