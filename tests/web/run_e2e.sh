@@ -19,4 +19,6 @@ cp "$here/package.json" "$here/package-lock.json" "$here"/*.mjs "$work/"
 cd "$work"
 npm ci --no-audit --no-fund --loglevel=error >/dev/null
 SITE_DIR=$site FLIGHTCAP=$flightcap FIXTURES_DIR=$here/fixtures \
-    exec node --test pages.test.mjs pacing.test.mjs failures.test.mjs touch_gamepad.test.mjs sharing.test.mjs
+    KEY_STEERING_TABLE=$here/../fixtures/key_steering.json \
+    exec node --test pages.test.mjs pacing.test.mjs failures.test.mjs touch_gamepad.test.mjs sharing.test.mjs \
+    key_steering_page.test.mjs
