@@ -12,7 +12,9 @@ int32_t wrapToWord(int32_t counts) {
     return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(counts)));
 }
 
-bool isHeld(HeldKeys held, SteeringKey key) { return (held & keyBit(key)) != 0; }
+bool isHeld(HeldKeys held, SteeringKey key) {
+    return (held & keyBit(key)) != 0;
+}
 
 }  // namespace
 

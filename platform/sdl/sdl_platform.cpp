@@ -194,12 +194,11 @@ MouseMotion SdlPlatform::readMouseMotion() {
     // The controllers and the steering keys are read once a pass, here, where the pass reads
     // its motion; their buttons count with the mouse's just after.
     const ControllerInput::Reading controllers = controllers_.read();
-    const PassInput others = {horizontal + controllers.horizontal,
-                              vertical + controllers.vertical, controllers.buttons};
+    const PassInput others = {horizontal + controllers.horizontal, vertical + controllers.vertical,
+                              controllers.buttons};
     passInput_ = withKeys(others, keySteering_.pass(steeringKeys_.takeHeld()));
     // withKeys keeps the counts within the mouse driver's 16-bit words, wrapped.
-    return {static_cast<int16_t>(passInput_.horizontal),
-            static_cast<int16_t>(passInput_.vertical)};
+    return {static_cast<int16_t>(passInput_.horizontal), static_cast<int16_t>(passInput_.vertical)};
 }
 
 uint16_t SdlPlatform::readMouseButtons() {

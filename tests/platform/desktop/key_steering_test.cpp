@@ -13,12 +13,9 @@
 namespace {
 
 const std::map<std::string, SteeringKey> keyNames = {
-    {"left", SteeringKey::left},
-    {"right", SteeringKey::right},
-    {"up", SteeringKey::up},
-    {"down", SteeringKey::down},
-    {"a", SteeringKey::leftButton},
-    {"s", SteeringKey::middleButton},
+    {"left", SteeringKey::left},     {"right", SteeringKey::right},
+    {"up", SteeringKey::up},         {"down", SteeringKey::down},
+    {"a", SteeringKey::leftButton},  {"s", SteeringKey::middleButton},
     {"d", SteeringKey::rightButton},
 };
 
@@ -57,9 +54,9 @@ TEST(KeySteering, FollowsTheTableOfCases) {
             const PassInput others = step.size() > 2 ? inputOf(step.at(2)) : PassInput{};
             const PassInput read = withKeys(others, steering.pass(keys.takeHeld()));
             const PassInput expected = inputOf(step.at(1));
-            EXPECT_EQ((std::array{read.horizontal, read.vertical, int32_t{read.buttons}}),
-                      (std::array{expected.horizontal, expected.vertical,
-                                  int32_t{expected.buttons}}));
+            EXPECT_EQ(
+                (std::array{read.horizontal, read.vertical, int32_t{read.buttons}}),
+                (std::array{expected.horizontal, expected.vertical, int32_t{expected.buttons}}));
         }
     }
 }
