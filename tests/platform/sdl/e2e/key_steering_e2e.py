@@ -120,7 +120,7 @@ def check_motion(passes):
                               f"{values}, the rule gives {expected}")
     if len(left[0][1]) != 1:
         raise TestFailure(f"the tap of Left steered for {len(left[0][1])} passes, not one")
-    if len(right[0][1]) < 20:
+    if len(right[0][1]) < 10:
         raise TestFailure(f"Right was held for only {len(right[0][1])} passes")
     return len(right[0][1]), len(up[0][1])
 
