@@ -16,9 +16,7 @@ import tempfile
 import time
 
 from observed_program import Observer, RunningProgram
-from recorded_flight import RecordedRun, Recorder
-from recording_e2e import check_script, read_script, replay
-from window_picture import screen_of
+from recording_e2e import check_script, passes_shown, read_script, replay
 from x_session import TestFailure, XSession
 
 # Set-1 make codes; a release sends the make code + 128.
@@ -139,25 +137,6 @@ def check_buttons_and_scan_codes(passes):
         raise TestFailure(f"the program never read the release of D or S; it read {codes}")
 
 
-def check_shots(flightcap, scene, script, shots, folder):
-    raw, replayed = replay(flightcap, scene, script, folder)
-    recorder = Recorder(flightcap, scene)
-    recorder.learn_palette(raw)
-    frames = RecordedRun(raw, 0, recorder.same_colour)
-    passes_of = {}
-    for k in range(replayed):
-        passes_of.setdefault(frames.colours(k), []).append(k)
-    shown, earliest = [], 0
-    for n, picture in enumerate(shots):
-        colours = recorder.colours_of(screen_of(picture))
-        later = [k for k in passes_of.get(colours, []) if k >= earliest]
-        if not later:
-            raise TestFailure(f"screenshot {n} equals no replayed frame from pass {earliest} on")
-        earliest = later[0]
-        shown.append(earliest)
-    return replayed, shown
-
-
 def main(flightcap, scene):
     with XSession("1280x1024x24") as session, tempfile.TemporaryDirectory() as folder:
         script, shots = record(session, flightcap, scene, folder)
@@ -165,7 +144,8 @@ def main(flightcap, scene):
         check_script(passes, "Esc held")
         right, up = check_motion(passes)
         check_buttons_and_scan_codes(passes)
-        replayed, shown = check_shots(flightcap, scene, script, shots, folder)
+        raw, replayed = replay(flightcap, scene, script, folder)
+        shown = passes_shown(flightcap, scene, raw, replayed, shots)
     print(f"{scene}: {replayed} passes steered by keys (Right held {right} passes, Up {up}), "
           f"screenshots at passes {shown}")
 
