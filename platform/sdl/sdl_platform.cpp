@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "platform/sdl/button_mask.h"
@@ -28,6 +29,28 @@ namespace {
 
 // Where a display reports no refresh rate (Xvfb), the common one.
 constexpr int assumedRefreshRate = 60;
+
+// The keys that steer, by their place on the keyboard.
+std::optional<SteeringKey> steeringKeyOf(SDL_Scancode key) {
+    switch (key) {
+        case SDL_SCANCODE_LEFT:
+            return SteeringKey::left;
+        case SDL_SCANCODE_RIGHT:
+            return SteeringKey::right;
+        case SDL_SCANCODE_UP:
+            return SteeringKey::up;
+        case SDL_SCANCODE_DOWN:
+            return SteeringKey::down;
+        case SDL_SCANCODE_A:
+            return SteeringKey::leftButton;
+        case SDL_SCANCODE_S:
+            return SteeringKey::middleButton;
+        case SDL_SCANCODE_D:
+            return SteeringKey::rightButton;
+        default:
+            return std::nullopt;
+    }
+}
 
 Nanoseconds steadyNow() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -168,23 +191,24 @@ MouseMotion SdlPlatform::readMouseMotion() {
         horizontal = 0;
         vertical = 0;
     }
-    // The controllers are read once a pass, here, where the pass reads its motion; their
-    // buttons count with the mouse's just after.
-    controllerReading_ = controllers_.read();
-    horizontal += controllerReading_.horizontal;
-    vertical += controllerReading_.vertical;
-    // The mouse driver counts in 16-bit words, which wrap.
-    return {static_cast<int16_t>(horizontal), static_cast<int16_t>(vertical)};
+    // The controllers and the steering keys are read once a pass, here, where the pass reads
+    // its motion; their buttons count with the mouse's just after.
+    const ControllerInput::Reading controllers = controllers_.read();
+    const PassInput others = {horizontal + controllers.horizontal, vertical + controllers.vertical,
+                              controllers.buttons};
+    passInput_ = withKeys(others, keySteering_.pass(steeringKeys_.takeHeld()));
+    // withKeys keeps the counts within the mouse driver's 16-bit words, wrapped.
+    return {static_cast<int16_t>(passInput_.horizontal), static_cast<int16_t>(passInput_.vertical)};
 }
 
 uint16_t SdlPlatform::readMouseButtons() {
     const uint32_t held = SDL_GetMouseState(nullptr, nullptr);
     if (!pointerCaptured_) {
-        return controllerReading_.buttons;
+        return passInput_.buttons;
     }
     buttonsHeldAtCapture_ &= held;
     return static_cast<uint16_t>(dosButtonMask(held & ~buttonsHeldAtCapture_) |
-                                 controllerReading_.buttons);
+                                 passInput_.buttons);
 }
 
 uint8_t SdlPlatform::readScanCode() {
@@ -219,6 +243,7 @@ void SdlPlatform::handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 releasePointer();
+                steeringKeys_.releaseAll();  // their releases go to another window
             } else if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                 closeRequested_ = true;
             }
@@ -234,9 +259,15 @@ void SdlPlatform::handle(const SDL_Event& event) {
                 toggleFullscreen();
             }
             keyboard_.keyDown(event.key.keysym.scancode);
+            if (const auto key = steeringKeyOf(event.key.keysym.scancode)) {
+                steeringKeys_.press(*key);
+            }
             break;
         case SDL_KEYUP:
             keyboard_.keyUp(event.key.keysym.scancode);
+            if (const auto key = steeringKeyOf(event.key.keysym.scancode)) {
+                steeringKeys_.release(*key);
+            }
             break;
         default:
             break;

@@ -1,6 +1,7 @@
 // The desktop platform: one SDL window showing the 320 x 200 screen at 4:3, scaled into the
 // window's own pixels; the mouse captured in relative mode, and the keyboard reduced to the byte
-// its controller's data port would hold. Game controllers add to the mouse and the Esc key.
+// its controller's data port would hold. Game controllers add to the mouse and the Esc key, and
+// so do the arrow keys and A, S and D (key_steering.h), which still reach the port as well.
 //
 // SDL's event queue is drained whenever the engine reads the mouse or the keyboard, so the
 // engine's loop stays as it is. presentFrame keeps the flight at a steady number of passes a
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/desktop/key_steering.h"
 #include "platform/platform.h"
 #include "platform/sdl/controller_input.h"
 #include "platform/sdl/keyboard_port.h"
@@ -62,7 +64,11 @@ class SdlPlatform final : public Platform {
     std::optional<PassClock> passClock_;  // set with the graphics mode
     KeyboardPort keyboard_;
     ControllerInput controllers_;
-    ControllerInput::Reading controllerReading_;  // this pass's, taken with its motion
+    SteeringKeys steeringKeys_;
+    KeySteering keySteering_;
+    // This pass's motion of every device, and the buttons of the controllers and the keys,
+    // taken with its motion.
+    PassInput passInput_;
     bool closeRequested_ = false;
     bool pointerCaptured_ = false;
     // Buttons held when a click gave the pointer back; they count only once released.

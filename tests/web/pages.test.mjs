@@ -80,11 +80,11 @@ const flight = [
     { down: "right", reading: [0, 0, 6, 0] },
     { up: "middle", reading: [0, 0, 2, 0] },
     { up: "right", reading: [0, 0, 0, 0] },
-    { keyDown: "KeyA", reading: [0, 0, 0, 30] },
-    { keyDown: "KeyA", reading: [0, 0, 0, 30] },  // the key's repeat
+    { keyDown: "KeyA", reading: [0, 0, 1, 30] },  // A holds the left button too
+    { keyDown: "KeyA", reading: [0, 0, 1, 30] },  // the key's repeat
     { keyUp: "KeyA", reading: [0, 0, 0, 158] },
     { keyDown: "Escape", keyUp: "Escape", reading: [0, 0, 0, 129] },  // a tap between samples
-    { keyDown: "ArrowUp", reading: [0, 0, 0, 72] },
+    { keyDown: "ArrowUp", reading: [0, -1, 0, 72] },  // and an arrow steers
     { keyUp: "ArrowUp", reading: [0, 0, 0, 200] },
     { hook: [0.5, -0.25], reading: [0, 0, 0, 200] },  // fractions wait for the next reading
     { hook: [0.5, -0.75], reading: [1, -1, 0, 200] },

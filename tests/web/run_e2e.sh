@@ -4,7 +4,8 @@
 # the build, with a copy of the test's modules beside it (Node.js resolves a module's imports
 # from the module's own folder), and runs the page tests (*.test.mjs but the videos' and the
 # Node-only ones) there in the machine's Chromium against SITE_DIR served on 127.0.0.1. Nothing is written into the source
-# tree; the tests read their fixtures from it (FIXTURES_DIR).
+# tree; the tests read their fixtures from it (FIXTURES_DIR, and the key steering table, which
+# its test also plays in the machine's Firefox ESR).
 set -euo pipefail
 flightcap=$1
 site=$2
@@ -19,5 +20,6 @@ cp "$here/package.json" "$here/package-lock.json" "$here"/*.mjs "$work/"
 cd "$work"
 npm ci --no-audit --no-fund --loglevel=error >/dev/null
 SITE_DIR=$site FLIGHTCAP=$flightcap FIXTURES_DIR=$here/fixtures README=$here/../../README.md \
+    KEY_STEERING_TABLE=$here/../fixtures/key_steering.json \
     exec node --test pages.test.mjs pacing.test.mjs failures.test.mjs touch_gamepad.test.mjs sharing.test.mjs \
-    finished_page.test.mjs
+    finished_page.test.mjs key_steering_page.test.mjs
