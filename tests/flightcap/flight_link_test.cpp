@@ -56,10 +56,10 @@ std::vector<uint8_t> unpacked(const std::string& fragment) {
     return body;
 }
 
-// The body is byte for byte the page's. Deflate itself has many right outputs for one input,
-// and each zlib (the system's, the browsers' own forks) picks its own matches for longer
-// flights: the link is the page's in its address, its prefix and everything it unpacks to, and
-// each side reads the other's.
+// The body is byte for byte the page's. The table's links were made by the page's encoder in
+// Node.js, whose own zlib packs longer flights into other bytes than the system's (the browser
+// test holds flightcap's links equal to Chromium's): here the link is the page's in its prefix
+// and in everything it unpacks to, and each side reads the other's.
 TEST(FlightLink, EncodesTheTableOfFlightsAsThePageDoes) {
     std::ifstream file(FLIGHT_FIXTURES_DIR "/flight_links.json");
     const nlohmann::json table = nlohmann::json::parse(file);

@@ -1,6 +1,9 @@
 // A flight as the link the program's page shares: "SITE/PROGRAM.html#flight.1.PROGRAM.DATA",
-// byte for byte what the page's encoder (platform/web/site/flight_link.js) makes of the same
-// passes, so a flight flown on the desktop opens and replays in a browser. DATA is the base64url
+// what the page's encoder (platform/web/site/flight_link.js) makes of the same passes, so a
+// flight flown on the desktop opens and replays in a browser. Deflate has many right outputs for
+// one input: with the system's zlib, as Debian's Chromium has it, the link is the page's byte
+// for byte; a zlib that picks other matches (Node.js's own) packs a long flight into other
+// bytes that unpack alike. DATA is the base64url
 // (no padding) of the raw-deflated body: the pass count as a varint, then the h, v, buttons and
 // scan code columns as zigzag varints of each pass's difference from the one before, then the
 // CRC-32 of all that, 4 bytes little-endian.
