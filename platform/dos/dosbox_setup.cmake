@@ -4,7 +4,8 @@ set(FLIGHT_DOSBOX_SETUP_SOURCE ${CMAKE_CURRENT_LIST_DIR} CACHE INTERNAL "")
 
 # configure_dosbox_setup(OUTPUT_DIR FOLDER CAPTURES): OUTPUT_DIR/dosbox.conf for the programs in
 # FOLDER, with Ctrl+F5's screenshots in CAPTURES (DOSBox reads a relative one from the
-# configuration's own folder, and expands ~), and OUTPUT_DIR/MENU.BAT with DOS line ends.
+# configuration's own folder, and expands ~; it makes the last folder of the path, not its
+# parents), and OUTPUT_DIR/MENU.BAT with DOS line ends.
 function(configure_dosbox_setup output_dir folder captures)
     set(FLIGHT_DOS_FOLDER ${folder})
     set(FLIGHT_DOS_CAPTURES ${captures})
