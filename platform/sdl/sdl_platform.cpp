@@ -270,9 +270,10 @@ void SdlPlatform::fail(const char* what) {
     std::exit(EXIT_FAILURE);
 }
 
+// An ASCII title: libX11 loses a few bytes on each title it converts from other UTF-8 text.
 void SdlPlatform::setTitleMark(const char* mark) {
     std::snprintf(title_.data(), title_.size(), "%s%s%s", programName_,
-                  mark[0] != '\0' ? " \u2014 " : "", mark);
+                  mark[0] != '\0' ? " - " : "", mark);
     if (window_ != nullptr) {
         SDL_SetWindowTitle(window_, title_.data());
     }
