@@ -104,9 +104,10 @@ void SdlPlatform::setGraphicsMode() {
     // Keys are read as the keyboard sent them; no text is composed from them.
     SDL_StopTextInput();
 
-    window_ = SDL_CreateWindow(programName_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               defaultWindowWidth, defaultWindowHeight,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    window_ =
+        SDL_CreateWindow(title_[0] != '\0' ? title_.data() : programName_, SDL_WINDOWPOS_CENTERED,
+                         SDL_WINDOWPOS_CENTERED, defaultWindowWidth, defaultWindowHeight,
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr) {
         fail("cannot open a window");
     }
@@ -298,4 +299,13 @@ void SdlPlatform::fail(const char* what) {
     std::fprintf(stderr, "%s: %s: %s\n", programName_, what, SDL_GetError());
     SDL_Quit();
     std::exit(EXIT_FAILURE);
+}
+
+// An ASCII title: libX11 loses a few bytes on each title it converts from other UTF-8 text.
+void SdlPlatform::setTitleMark(const char* mark) {
+    std::snprintf(title_.data(), title_.size(), "%s%s%s", programName_,
+                  mark[0] != '\0' ? " - " : "", mark);
+    if (window_ != nullptr) {
+        SDL_SetWindowTitle(window_, title_.data());
+    }
 }

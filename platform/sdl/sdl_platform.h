@@ -41,6 +41,7 @@ class SdlPlatform final : public Platform {
     uint16_t readMouseButtons() override;
     uint8_t readScanCode() override;
     [[noreturn]] void exitProgram(uint8_t status) override;
+    void setTitleMark(const char* mark) override;
 
   private:
     PassRate requestedPassRate();
@@ -55,6 +56,7 @@ class SdlPlatform final : public Platform {
     [[noreturn]] void fail(const char* what);
 
     const char* programName_;
+    std::array<char, 128> title_ = {};  // with its mark; empty: the program's name alone
     SDL_Window* window_ = nullptr;
     std::array<Rgb, 256> dac_ = {};
     std::array<uint32_t, 256> windowPalette_ = {};  // each DAC entry as a pixel of the window

@@ -106,6 +106,10 @@ class PackageTest(unittest.TestCase):
                 self.assertTrue((share / f"web/{program}.wasm").is_file())
                 self.assertGreater((share / f"dos/{com}").stat().st_size, 0)
         self.assertTrue((share / "web/index.html").is_file())
+        # DOSBox starts the menu on the installed programs.
+        conf = (share / "dos/dosbox.conf").read_text()
+        self.assertIn('mount c "/usr/share/flight-demos/dos"\nc:\nMENU', conf)
+        self.assertIn(b"\r\nMAZEWALK\r\n", (share / "dos/MENU.BAT").read_bytes())
 
     def test_lintian_finds_no_errors(self):
         lint = subprocess.run(["lintian", "--fail-on", "error", str(self.deb)],

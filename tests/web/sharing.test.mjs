@@ -7,7 +7,9 @@
 // Needs SITE_DIR, FLIGHTCAP and FIXTURES_DIR (tests/web/fixtures) in the environment;
 // run_e2e.sh sets them.
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { before, test } from "node:test";
 
@@ -270,6 +272,68 @@ test("a link replays at the pass clock on a 60 Hz display, every frame shown exa
         assert.deepEqual(errors, []);
     } finally {
         await page.close();
+    }
+});
+
+// The "by hand" flight of link_sizes.mjs (which this folder's copy cannot import), `passes`
+// long, with Esc read in its last pass.
+function flownByHand(passes) {
+    let state = 13;
+    const random = () => (state = (Math.imul(state, 1664525) + 1013904223) >>> 0) / 2 ** 32;
+    return Array.from({ length: passes }, (_, pass) => {
+        const time = pass / 70;
+        // (+ 0: a reading is never -0)
+        return [Math.round(6 * Math.sin(time / 1.3) + (random() - 0.5) * 4) + 0,
+            Math.round(1.5 * Math.sin(time / 2.1) + (random() - 0.5) * 2) + 0,
+            Math.floor(time / 4) % 3 === 1 ? 1 : 0,
+            pass === passes - 1 ? 1
+                : Math.floor(time) % 10 === 9 ? (time % 1 < 0.2 ? 57 : 185) : 0];
+    });
+}
+
+test("flightcap --link prints the page's own link, which replays every frame exact", async () => {
+    const folder = mkdtempSync(join(tmpdir(), "flight-link-e2e-"));
+    const page = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
+    const errors = [];
+    page.on("pageerror", (error) => errors.push(error.message));
+    try {
+        const links = [];
+        for (const passes of [280, 4200]) {
+            const flight = flownByHand(passes);
+            const script = join(folder, `flight-${passes}.txt`);
+            const lines = flight.map((reading) => reading.join(" ")).join("\n");
+            writeFileSync(script, "# h v buttons scancode: one line a pass, recorded by " +
+                `flightcap on mazewalk\n${lines}\n`);
+            const link = execFileSync(flightcap, ["--link", script, "--site", server.url],
+                { encoding: "utf8" }).trim();
+            const pages = await encodedInPage("mazewalk", flight);
+            assert.equal(link, `${server.url}/mazewalk.html#${pages}`, `${passes} passes`);
+            links.push({ flight, script, link });
+        }
+
+        // Opened as it stands, the page replays it; with the test hook, every reading and every
+        // frame shown are those of flightcap flying the script.
+        const [{ flight, script, link }] = links;
+        await page.goto(link);
+        await page.waitForFunction(() => document.body.dataset.flight === "replay");
+        await page.addInitScript(animationFramesAt(60));
+        const [address, fragment] = link.split("#");
+        await page.goto(`${address}?test=watch#${fragment}`);
+        await page.waitForFunction(() => window.flightTest?.state === "ended" ||
+            window.flightTest?.error, null, { timeout: 30_000 });
+        const notes = await page.evaluate(() => ({
+            shows: window.flightTest.shows.slice(),
+            readings: window.flightTest.readings.slice(),
+        }));
+        assert.deepEqual(notes.readings, flight);
+        const hashes = recordFlight(flightcap, "mazewalk", script).map(frameHash);
+        for (const [pass, , hash] of notes.shows) {
+            assert.equal(hash, hashes[pass], `the frame shown for pass ${pass}`);
+        }
+        assert.deepEqual(errors, []);
+    } finally {
+        await page.close();
+        rmSync(folder, { recursive: true, force: true });
     }
 });
 

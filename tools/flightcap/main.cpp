@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tools/flightcap/flight.h"
+#include "tools/flightcap/flight_link.h"
 #include "tools/flightcap/gif_writer.h"
 #include "tools/flightcap/hash_printer.h"
 #include "tools/flightcap/input_script.h"
@@ -78,6 +80,56 @@ int playLive(const Options& options) {
 #endif
 }
 
+// Prints the page's share link of the script.
+int printLink(const Options& options) {
+    const std::string site = linkSite(options.site.value_or(defaultLinkSite));
+    const std::vector<InputStep> flight = flightOfScript(readInputScript(*options.link));
+    std::string program = options.scene;
+    if (program.empty()) {
+        const std::optional<std::string> named = programOfScript(*options.link);
+        if (!named) {
+            throw UsageError(shownPath(*options.link) +
+                             ": names no program on its first line; give the scene: flightcap "
+                             "SCENE --link SCRIPT");
+        }
+        program = *named;
+    }
+    std::printf("%s\n", flightLink(site, program, flight).c_str());
+    return 0;
+}
+
+// What a run wrote, for the last progress line: "flight.gif and 3 PNGs in pictures/".
+std::string writtenOutputs(const Options& options, uint32_t passes) {
+    std::vector<std::string> items;
+    if (options.rawDir) {
+        items.push_back("frames.bin, palette.bin and texture.bin in " + shownPath(*options.rawDir));
+    }
+    if (options.pngDir) {
+        uint32_t pictures = passes;
+        if (options.shots) {
+            pictures = 0;
+            for (const ShotList::Range& range : options.shots->ranges()) {
+                pictures += range.last - range.first + 1;
+            }
+        }
+        items.push_back(std::to_string(pictures) + (pictures == 1 ? " PNG in " : " PNGs in ") +
+                        shownPath(*options.pngDir));
+    }
+    for (const auto& file : {options.gifFile, options.videoFile}) {
+        if (file) {
+            items.push_back(shownPath(*file));
+        }
+    }
+    if (options.hash) {
+        items.push_back("the hashes on standard output");
+    }
+    std::string text;
+    for (size_t i = 0; i < items.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+    }
+    return text;
+}
+
 // Flies the scene on the scripted input of --frames or --input and writes the outputs asked for.
 int flyAndWrite(const Options& options) {
     const SceneEntry& scene = *findScene(options.scene);
@@ -131,7 +183,7 @@ int flyAndWrite(const Options& options) {
 
     ProgressLine progress(passes);
     runFlight(scene, std::move(input), sinks, [&](uint32_t pass) { progress.update(pass); });
-    progress.done();
+    progress.done(writtenOutputs(options, passes));
     cleanup::keepCreatedFolders();
     return 0;
 }
@@ -141,9 +193,12 @@ int flyAndWrite(const Options& options) {
 int main(int argc, char** argv) {
     try {
         const Options options = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
-        if (options.help) {
-            std::fputs(helpText, stdout);
+        if (options.help || options.version) {
+            std::fputs(options.help ? helpText : versionText, stdout);
             return 0;
+        }
+        if (options.link) {
+            return printLink(options);
         }
         // A platform that cannot go on ends the process from inside a call, past every
         // destructor; what the run staged still goes.

@@ -1,6 +1,7 @@
 #include "tools/flightcap/playing_platform.h"
 
 #include <memory>
+#include <string>
 
 #include "engine/run_scene.h"
 #include "tools/flightcap/input_script.h"
@@ -8,6 +9,17 @@
 InputStep PlayingPlatform::step() const {
     // Past the flight's end (never, for a flight whose last pass reads Esc) the program ends.
     return pass_ < flight_.size() ? flight_[pass_] : InputStep{0, 0, 0, escPressCode};
+}
+
+void PlayingPlatform::markPass() {
+    const std::string mark =
+        "replaying pass " + std::to_string(pass_ + 1) + " of " + std::to_string(flight_.size());
+    inner_.setTitleMark(mark.c_str());
+}
+
+void PlayingPlatform::setGraphicsMode() {
+    markPass();
+    inner_.setGraphicsMode();
 }
 
 MouseMotion PlayingPlatform::readMouseMotion() {
@@ -24,6 +36,9 @@ uint8_t PlayingPlatform::readScanCode() {
     const uint8_t held = inner_.readScanCode();
     const uint8_t scanCode = held == escPressCode ? escPressCode : step().scanCode;
     ++pass_;
+    if (scanCode != escPressCode && pass_ < flight_.size()) {
+        markPass();
+    }
     return scanCode;
 }
 

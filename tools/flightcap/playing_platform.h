@@ -21,6 +21,8 @@ class PlayingPlatform final : public DisplayForwardingPlatform {
     PlayingPlatform(Platform& window, const std::vector<InputStep>& flight)
         : DisplayForwardingPlatform(window), flight_(flight) {}
 
+    // The window's title says which pass of how many it replays.
+    void setGraphicsMode() override;
     MouseMotion readMouseMotion() override;
     uint16_t readMouseButtons() override;
     uint8_t readScanCode() override;
@@ -31,6 +33,7 @@ class PlayingPlatform final : public DisplayForwardingPlatform {
 
   private:
     InputStep step() const;
+    void markPass();
 
     const std::vector<InputStep>& flight_;
     uint32_t pass_ = 0;

@@ -6,10 +6,16 @@
 
 #include "tools/flightcap/usage_error.h"
 
-RecordingPlatform::RecordingPlatform(Platform& inner, StagedFile& script)
+RecordingPlatform::RecordingPlatform(Platform& inner, StagedFile& script, const char* program)
     : DisplayForwardingPlatform(inner), script_(script) {
-    std::fputs("# h v buttons scancode: one line a pass, recorded by flightcap\n",
-               script_.stream());
+    std::fprintf(script_.stream(),
+                 "# h v buttons scancode: one line a pass, recorded by flightcap%s%s\n",
+                 program != nullptr ? " on " : "", program != nullptr ? program : "");
+}
+
+void RecordingPlatform::setGraphicsMode() {
+    inner_.setTitleMark("recording");
+    inner_.setGraphicsMode();
 }
 
 MouseMotion RecordingPlatform::readMouseMotion() {
@@ -55,7 +61,7 @@ int recordFlight(const SceneEntry& scene, Platform& inner, const std::filesystem
 int recordFlight(const SceneEntry& scene, Platform& inner, StagedFile& script) {
     // A real platform that cannot go on ends the process from inside a call, past every
     // destructor: the exit handler of output_cleanup.h removes the staging file then.
-    RecordingPlatform recorder(inner, script);
+    RecordingPlatform recorder(inner, script, scene.name);
     auto state = std::make_unique<SceneState>();
     scene.run(recorder, *state);
     return recorder.forwardedStatus();

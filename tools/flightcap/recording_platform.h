@@ -19,8 +19,11 @@
 class RecordingPlatform final : public DisplayForwardingPlatform {
   public:
     // `script` must outlive the flight; it is committed at exitProgram.
-    RecordingPlatform(Platform& inner, StagedFile& script);
+    // The script's first line names `program`, where given, for --link.
+    RecordingPlatform(Platform& inner, StagedFile& script, const char* program = nullptr);
 
+    // The window's title says it records.
+    void setGraphicsMode() override;
     MouseMotion readMouseMotion() override;
     uint16_t readMouseButtons() override;
     uint8_t readScanCode() override;
