@@ -5,16 +5,9 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/desktop/pass_rate.h"
 #include "platform/sdl/button_mask.h"
 #include "platform/sdl/frame_scaler.h"
-#include "platform/sdl/pass_rate.h"
-
-namespace {
-
-constexpr int defaultWindowWidth = 960;   // three window pixels per screen pixel across,
-constexpr int defaultWindowHeight = 720;  // 3.6 down: the 4:3 shape of a VGA monitor
-
-}  // namespace
 
 // Wayland is offered only where a compositor has announced itself: without one, the Wayland
 // library writes its own complaint to standard error before SDL could report anything.
@@ -38,6 +31,9 @@ Nanoseconds steadyNow() {
 }  // namespace
 
 PassRate SdlPlatform::requestedPassRate() {
+    if (options_.passRate) {
+        return *options_.passRate;
+    }
     const char* value = std::getenv(passRateVariable);
     const std::optional<PassRate> rate = parsePassRate(value == nullptr ? "" : value);
     if (!rate) {
@@ -81,9 +77,11 @@ void SdlPlatform::setGraphicsMode() {
     // Keys are read as the keyboard sent them; no text is composed from them.
     SDL_StopTextInput();
 
+    // Started fullscreen, the window keeps its size for when it leaves fullscreen.
+    const uint32_t fullscreen = options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
     window_ = SDL_CreateWindow(programName_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               defaultWindowWidth, defaultWindowHeight,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                               options_.windowSize.width, options_.windowSize.height,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | fullscreen);
     if (window_ == nullptr) {
         fail("cannot open a window");
     }
@@ -149,9 +147,8 @@ void SdlPlatform::showFrame() {
 void SdlPlatform::mapPalette(const SDL_PixelFormat* format) {
     for (size_t index = 0; index < dac_.size(); ++index) {
         const Rgb& entry = dac_[index];
-        windowPalette_[index] =
-            SDL_MapRGB(format, widenComponent(entry.red), widenComponent(entry.green),
-                       widenComponent(entry.blue));
+        windowPalette_[index] = SDL_MapRGB(format, widenComponent(entry.red),
+                                           widenComponent(entry.green), widenComponent(entry.blue));
     }
     windowBlack_ = SDL_MapRGB(format, 0, 0, 0);
     paletteFormat_ = format->format;
