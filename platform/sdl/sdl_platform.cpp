@@ -3,9 +3,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <thread>
 
 #include "platform/desktop/pass_rate.h"
+#include "platform/desktop/pictures_folder.h"
+#include "platform/desktop/screenshot.h"
 #include "platform/sdl/button_mask.h"
 #include "platform/sdl/frame_scaler.h"
 
@@ -104,6 +108,7 @@ void SdlPlatform::setDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t
 }
 
 void SdlPlatform::presentFrame() {
+    ++passesPresented_;
     for (;;) {
         const PassStep step = passClock_->frameDrawn(steadyNow());
         switch (step.action) {
@@ -230,6 +235,10 @@ void SdlPlatform::handle(const SDL_Event& event) {
                 (event.key.keysym.mod & KMOD_ALT) != 0 && event.key.repeat == 0) {
                 toggleFullscreen();
             }
+            // The key still reaches the program, as every key does.
+            if (event.key.keysym.scancode == SDL_SCANCODE_F12 && event.key.repeat == 0) {
+                saveScreenshot();
+            }
             keyboard_.keyDown(event.key.keysym.scancode);
             break;
         case SDL_KEYUP:
@@ -258,6 +267,28 @@ void SdlPlatform::toggleFullscreen() {
     const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
                             SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void SdlPlatform::saveScreenshot() {
+    // Events are read between passes, when frame_ holds the whole frame of the last pass.
+    if (passesPresented_ == 0) {
+        return;
+    }
+    const std::optional<std::filesystem::path> folder = picturesFolder(processEnvironment);
+    if (!folder) {
+        std::fprintf(stderr, "%s: no screenshot: neither XDG_PICTURES_DIR nor HOME is set\n",
+                     programName_);
+        return;
+    }
+    const SavedScreenshot saved = ::saveScreenshot(
+        programName_, passesPresented_ - 1, frame_.data(), dac_, *folder, std::time(nullptr));
+    if (saved.path.empty()) {
+        std::fprintf(stderr, "%s: no screenshot: %s\n", programName_, saved.failure.c_str());
+        return;
+    }
+    std::printf("%s: screenshot of pass %u: %s\n", programName_, passesPresented_ - 1,
+                saved.path.c_str());
+    std::fflush(stdout);
 }
 
 void SdlPlatform::fail(const char* what) {

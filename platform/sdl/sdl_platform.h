@@ -53,6 +53,7 @@ class SdlPlatform final : public Platform {
     void capturePointer();
     void releasePointer();
     void toggleFullscreen();
+    void saveScreenshot();
     [[noreturn]] void fail(const char* what);
 
     const char* programName_;
@@ -67,6 +68,7 @@ class SdlPlatform final : public Platform {
     KeyboardPort keyboard_;
     ControllerInput controllers_;
     ControllerInput::Reading controllerReading_;  // this pass's, taken with its motion
+    uint32_t passesPresented_ = 0;  // the frame in frame_ is that of pass passesPresented_ - 1
     bool closeRequested_ = false;
     bool pointerCaptured_ = false;
     // Buttons held when a click gave the pointer back; they count only once released.

@@ -9,9 +9,14 @@
   command_line_e2e.py sizes PROGRAM FLIGHTCAP SCENE
       --window, --scale and --fullscreen: the window has the size asked for and shows the
       flight recorder's frames, every pixel exact.
+  command_line_e2e.py screenshot PROGRAM FLIGHTCAP SCENE
+      F12 writes PROGRAM-YYYYMMDD-HHMMSS-PASS.png into XDG_PICTURES_DIR (made where missing) and
+      names it in one line on standard output: the same bytes as the flight recorder's --png
+      of that pass. The flight goes on as before: later frames still match, and Esc ends it.
 """
 
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -166,8 +171,57 @@ def sizes(program, flightcap, scene):
                   "recorder's frames")
 
 
+def screenshot(program, flightcap, scene):
+    scratch = tempfile.TemporaryDirectory()
+    pictures = os.path.join(scratch.name, "Pictures", "flights")
+    with XSession(f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24") as session:
+        running = RunningProgram(session, program, environment={"XDG_PICTURES_DIR": pictures})
+        try:
+            tracker, observer, _ = measure_rate(running, Recorder(flightcap, scene), interval=0.2)
+            session.xdotool("key", "F12")
+            deadline = time.monotonic() + 10
+            while True:
+                running.stdout.seek(0)
+                lines = running.stdout.read().decode(errors="replace").splitlines()
+                if lines or time.monotonic() > deadline:
+                    break
+                time.sleep(0.05)
+            match = re.fullmatch(rf"{scene}: screenshot of pass (\d+): (.+)", lines[0]) \
+                if len(lines) == 1 else None
+            if not match:
+                raise TestFailure(f"F12: standard output {lines!r}, expected one line naming "
+                                  "the screenshot")
+            pass_number, path = int(match[1]), match[2]
+            name = os.path.basename(path)
+            if (os.path.dirname(path) != pictures or
+                    not re.fullmatch(rf"{scene}-\d{{8}}-\d{{6}}-{pass_number:05d}\.png", name)):
+                raise TestFailure(f"F12 wrote {path}, expected {pictures}/{scene}-YYYYMMDD-"
+                                  f"HHMMSS-{pass_number:05d}.png")
+            frames = os.path.join(scratch.name, "frames")
+            subprocess.run([flightcap, scene, "--frames", str(pass_number + 1), "--png", frames,
+                            "--shots", str(pass_number)], check=True, capture_output=True)
+            with open(path, "rb") as saved, \
+                    open(os.path.join(frames, f"frame-{pass_number:05d}.png"), "rb") as made:
+                if saved.read() != made.read():
+                    raise TestFailure(f"F12's picture of pass {pass_number} differs from "
+                                      "flightcap --png of that pass")
+            # The key reached the program, which flies on as before.
+            observer.send("turn after F12", ("move", 20, 0),
+                          ("mousemove_relative", "--", "20", "0"))
+            session.xdotool("keydown", "Escape")
+            try:
+                status = running.process.wait(timeout=5)
+            finally:
+                session.run("xdotool", "keyup", "Escape", check=False)
+            if status != 0 or os.path.getsize(running.stderr.name):
+                raise TestFailure(f"after F12: status {status}{running.output_note()}")
+        finally:
+            running.stop()
+    print(f"{scene}: F12 at pass {pass_number} wrote {name}, flightcap's frame of the pass")
+
+
 def main(arguments):
-    modes = {"table": (table, 1), "sizes": (sizes, 3)}
+    modes = {"table": (table, 1), "sizes": (sizes, 3), "screenshot": (screenshot, 3)}
     if not arguments or arguments[0] not in modes or len(arguments) != modes[arguments[0]][1] + 1:
         print(__doc__, file=sys.stderr)
         return 2
