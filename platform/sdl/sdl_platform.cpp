@@ -12,6 +12,7 @@
 #include "platform/desktop/screenshot.h"
 #include "platform/sdl/button_mask.h"
 #include "platform/sdl/frame_scaler.h"
+#include "platform/sdl/window_icon.h"
 
 // Wayland is offered only where a compositor has announced itself: without one, the Wayland
 // library writes its own complaint to standard error before SDL could report anything.
@@ -19,6 +20,11 @@ const char* desktopVideoDrivers() {
     const bool compositorAnnounced =
         std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("WAYLAND_SOCKET") != nullptr;
     return compositorAnnounced ? "x11,wayland" : "x11";
+}
+
+// A program built with its icons links its own; others (the flight recorder) show none.
+__attribute__((weak)) WindowIcon programWindowIcon() {
+    return {};
 }
 
 namespace {
@@ -66,6 +72,11 @@ void SdlPlatform::setGraphicsMode() {
     // The click that gives the window the focus back is the one that captures the pointer
     // again; SDL would otherwise swallow it, and a second click would be needed.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The window's class (X11's WM_CLASS, Wayland's app id) is the program's name, which its
+    // menu entry gives as StartupWMClass, so a dock shows the window under its entry. SDL would
+    // take the executable's file name; a class the user sets stays.
+    setenv("SDL_VIDEO_X11_WMCLASS", programName_, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", programName_, 0);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         fail("cannot reach a display (X11 or Wayland)");
     }
@@ -89,10 +100,26 @@ void SdlPlatform::setGraphicsMode() {
     if (window_ == nullptr) {
         fail("cannot open a window");
     }
+    setIcon();
     passClock_.emplace(passesPerSecond(rate));
     frame_.fill(0);
     capturePointer();
     showFrame();
+}
+
+void SdlPlatform::setIcon() {
+    const WindowIcon icon = programWindowIcon();
+    if (icon.rgba == nullptr) {
+        return;
+    }
+    // SDL copies the pixels (X11: into _NET_WM_ICON); the surface only lends them.
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon.rgba), icon.size, icon.size,
+                                           32, 4 * icon.size, SDL_PIXELFORMAT_RGBA32);
+    if (surface != nullptr) {
+        SDL_SetWindowIcon(window_, surface);
+        SDL_FreeSurface(surface);
+    }
 }
 
 void SdlPlatform::setTextMode() {

@@ -52,6 +52,7 @@ class SdlPlatform final : public Platform {
     void handle(const SDL_Event& event);
     void capturePointer();
     void releasePointer();
+    void setIcon();
     void toggleFullscreen();
     void saveScreenshot();
     [[noreturn]] void fail(const char* what);
