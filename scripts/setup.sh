@@ -54,7 +54,8 @@ export DEBIAN_FRONTEND=noninteractive
 # apt's own account of what the installation takes, asked for and then declined.
 # shellcheck disable=SC2086
 plan=$("${as_root[@]}" apt-get install --no-install-recommends --assume-no $missing 2>/dev/null || true)
-echo "setup: for the groups$wanted, installing$missing" >&2
+read -r -a named <<<"$wanted"
+echo "setup: for ${named[*]}, installing$missing" >&2
 grep -E '^[0-9]+ upgraded|^Need to get|^After this operation' <<<"$plan" | sed 's/^/setup: /' >&2 || true
 # shellcheck disable=SC2086
 "${as_root[@]}" apt-get install -y -q --no-install-recommends $missing
