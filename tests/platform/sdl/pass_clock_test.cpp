@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/sdl/pass_rate.h"
+#include "platform/desktop/pass_rate.h"
 
 namespace {
 
