@@ -16,13 +16,26 @@ void WebPlatform::setTextMode() {
     pageSetTextMode();
 }
 
+// WebAssembly is little-endian: the first byte of a word in memory is its low byte.
 void WebPlatform::setDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
-    // The DAC keeps 6 bits of each component; the page widens them to 8.
-    pageSetDacEntry(index, red & 63u, green & 63u, blue & 63u);
+    // The DAC keeps 6 bits of each component; both tables widen them to 8.
+    const auto r = static_cast<uint8_t>(red & 63u);
+    const auto g = static_cast<uint8_t>(green & 63u);
+    const auto b = static_cast<uint8_t>(blue & 63u);
+    palette_[index] = uint32_t{widenComponent(r)} | uint32_t{widenComponent(g)} << 8 |
+                      uint32_t{widenComponent(b)} << 16 | 0xFF000000u;
+    pageSetDacEntry(index, r, g, b);
 }
 
 void WebPlatform::presentFrame() {
-    pagePresentFrame(frame_.data());
+    // 16 pixels a step, so that the loop's bookkeeping is a small part of it.
+    for (size_t pixel = 0; pixel < frame_.size(); pixel += 16) {
+#pragma GCC unroll 16
+        for (size_t k = 0; k < 16; ++k) {
+            pixels_[pixel + k] = palette_[frame_[pixel + k]];
+        }
+    }
+    pagePresentFrame(frame_.data(), pixels_.data());
 }
 
 MouseMotion WebPlatform::readMouseMotion() {

@@ -29,8 +29,9 @@ export function moduleAddress(program) {
     return WebAssembly.validate(simdProbe) ? `${program}.simd.wasm` : `${program}.wasm`;
 }
 
-// `host` provides the platform's operations (see flight_page.js); presentFrame returns a promise
-// that settles once the frame is shown and the program may go on. Resolves with the exit status.
+// `host` provides the platform's operations (see flight_page.js); presentFrame(frame, pixels) is
+// given the frame's palette indices and its RGBA pixels, both views of the module's memory, and
+// returns a promise that settles once the frame is shown and the program may go on. Resolves with the exit status.
 export async function runProgram(url, host) {
     const response = await fetch(url);
     if (!response.ok) {
@@ -51,7 +52,7 @@ export async function runProgram(url, host) {
         setGraphicsMode: (nameAddress) => host.setGraphicsMode(cString(memory(), nameAddress)),
         setTextMode: () => host.setTextMode(),
         setDacEntry: (index, red, green, blue) => host.setDacEntry(index, red, green, blue),
-        presentFrame(frameAddress) {
+        presentFrame(frameAddress, pixelsAddress) {
             if (resuming) {
                 resuming = false;
                 exports.asyncify_stop_rewind();
@@ -61,7 +62,9 @@ export async function runProgram(url, host) {
             new Uint32Array(memory(), area, 2).set(unwindHeader);
             exports.asyncify_start_unwind(area);
             suspended = true;
-            host.presentFrame(new Uint8Array(memory(), frameAddress, frameBytes)).then(() => {
+            const frame = new Uint8Array(memory(), frameAddress, frameBytes);
+            const pixels = new Uint8ClampedArray(memory(), pixelsAddress, frameBytes * 4);
+            host.presentFrame(frame, pixels).then(() => {
                 resuming = true;
                 exports.asyncify_start_rewind(area);
                 enter();

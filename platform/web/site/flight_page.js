@@ -68,11 +68,11 @@ function hostOf(start, source, runPacer) {
             }
         },
         setDacEntry: (index, red, green, blue) => display.setDacEntry(index, red, green, blue),
-        presentFrame: (frame) => runPacer.frameDrawn(() => {
+        presentFrame: (frame, pixels) => runPacer.frameDrawn(() => {
             if (!current()) {
                 return abandoned();
             }
-            display.show(frame);
+            display.show(frame, pixels);
             sharing.frameShown();
             return hook?.shown();
         }),
