@@ -1,0 +1,73 @@
+// The page's pass, timed, for scripts/bench-web.sh: a program's module flies an input script on
+// the page's own module runner and display, each frame shown as soon as it is drawn (no pacing),
+// so one pass is the module's work (rewound, steering, drawing, the palette, unwound) and the
+// picture put on the canvas. window.flyBench resolves with the mean microseconds per pass from
+// the first frame shown to the last, and the FNV-1a hash of the last frame's RGBA bytes.
+
+import { Display } from "./flight_display.js";
+import { runProgram } from "./flight_module.js";
+import { flightOfScript, parseScript } from "./flight_script.js";
+
+const canvas = document.getElementById("screen");
+
+function canvasHash() {
+    const bytes = canvas.getContext("2d").getImageData(0, 0, 320, 200).data;
+    let hash = 0x811c9dc5;
+    for (let index = 0; index < bytes.length; ++index) {
+        hash = Math.imul(hash ^ bytes[index], 0x01000193);
+    }
+    return (hash >>> 0).toString(16).padStart(8, "0");
+}
+
+// `module` is the file to run; `palette` is "module" (the module's RGBA words, as the page does)
+// or "script" (the frame's indices through the display's table, in a script loop).
+window.flyBench = async (module, scriptText, palette) => {
+    const readings = flightOfScript(parseScript(scriptText, "flight"), "flight");
+    const display = new Display(canvas);
+    let pass = 0;
+    let shown = 0;
+    let first = 0;
+    let last = 0;
+    let reading = [0, 0, 0, 0];
+    const host = {
+        setGraphicsMode() {},
+        setTextMode() {},
+        setDacEntry: (index, red, green, blue) => display.setDacEntry(index, red, green, blue),
+        presentFrame(frame, pixels) {
+            display.show(frame, palette === "module" ? pixels : null);
+            last = performance.now();
+            if (shown++ === 0) {
+                first = last;
+            }
+            return Promise.resolve();
+        },
+        readMouseMotion() {
+            reading = pass < readings.length ? readings.at(pass) : [0, 0, 0, 1];
+            ++pass;
+            return [reading[0], reading[1]];
+        },
+        readMouseButtons: () => reading[2],
+        readScanCode: () => reading[3],
+    };
+    await runProgram(module, host);
+    return { micros: ((last - first) * 1000) / (shown - 1), passes: shown, hash: canvasHash() };
+};
+
+// The picture put on the canvas alone, and with the script's palette loop before it, in
+// microseconds a frame: what moving the palette into the module saves.
+window.timeDisplay = (frames) => {
+    const display = new Display(canvas);
+    const indices = new Uint8Array(320 * 200).map((_, offset) => offset * 7);
+    const rgba = new Uint8ClampedArray(320 * 200 * 4).fill(128);
+    const time = (show) => {
+        const start = performance.now();
+        for (let frame = 0; frame < frames; ++frame) {
+            show();
+        }
+        return ((performance.now() - start) * 1000) / frames;
+    };
+    return {
+        putOnly: time(() => display.show(indices, rgba)),
+        scriptLoop: time(() => display.show(indices)),
+    };
+};
