@@ -47,6 +47,11 @@ rm -rf "$work/site"
 mkdir -p "$work"
 cp -r build/web/site "$work/site"
 cp bench/web/pass_bench.html bench/web/pass_bench.js "$work/site/"
+# The SIMD modules without asyncify, to time what its instrumentation costs a pass.
+for program in checkerfly plasmafly mazewalk; do
+    wasm-opt "build/web/scenes/${program}_web_simd_linked.wasm" -O2 \
+        -o "$work/site/$program.plain.simd.wasm"
+done
 cp tests/web/package.json tests/web/package-lock.json tests/web/browser.mjs \
     tests/web/site_server.mjs bench/web/bench_web.mjs "$work/"
 (cd "$work" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)

@@ -1,10 +1,11 @@
 // The page's pass against the native one, in one run: node bench_web.mjs SITE PASS_BENCH SCRIPT
-// ROUNDS [EXTRA...]. SITE is a copy of the site with pass_bench.html in it; PASS_BENCH the native
-// flight_pass_bench. Round by round, each program flies SCRIPT natively on the scalar path and
-// as shipped, then on its page in Chromium and in Firefox; every flight must end on the same
-// frame. Prints a table of medians over the rounds, the ratios to the native scalar pass, and
-// the display's own costs. An EXTRA "name=file-suffix" also flies <program><suffix> in both
-// browsers (a variant of the module, for comparison).
+// ROUNDS. SITE is a copy of the site with pass_bench.html in it, and <program>.plain.simd.wasm,
+// the SIMD module without asyncify; PASS_BENCH the native flight_pass_bench. Round by round, each
+// program flies SCRIPT natively on the scalar path and as shipped, then on its page in Chromium
+// and in Firefox: as the page flies (suspended at every presentFrame), with the palette in the
+// page's script instead of the module, and in one go without suspending, with and without
+// asyncify's code. Every flight must end on the same frame. Prints a table of medians over the
+// rounds, the ratios to the native scalar pass, and the display's own costs.
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { firefox } from "playwright-core";
@@ -12,11 +13,10 @@ import { firefox } from "playwright-core";
 import { launchChromium } from "./browser.mjs";
 import { serveFolder } from "./site_server.mjs";
 
-const [site, passBench, script, roundsText, ...extraArgs] = process.argv.slice(2);
+const [site, passBench, script, roundsText] = process.argv.slice(2);
 const rounds = Number(roundsText);
 const programs = ["checkerfly", "plasmafly", "mazewalk"];
 const scriptText = readFileSync(script, "utf8");
-const extras = extraArgs.map((arg) => arg.split("="));
 
 const median = (values) => {
     const sorted = [...values].sort((a, b) => a - b);
@@ -49,10 +49,12 @@ for (const [name, browser] of Object.entries(browsers)) {
 const fly = (browser, module, palette = "module") => pages[browser].evaluate(
     ([module, text, palette]) => window.flyBench(module, text, palette),
     [module, scriptText, palette]);
+const flySync = (browser, module) => pages[browser].evaluate(
+    ([module, text]) => window.flySync(module, text), [module, scriptText]);
 
+const variants = ["script palette", "no suspension", "no asyncify"];
 const columns = ["native scalar", "native shipped", "chromium", "firefox",
-    "chromium, script palette", "firefox, script palette",
-    ...extras.flatMap(([name]) => [`chromium, ${name}`, `firefox, ${name}`])];
+    ...variants.flatMap((variant) => [`chromium, ${variant}`, `firefox, ${variant}`])];
 const times = {};  // program -> column -> [µs per pass, one per round]
 const hashes = new Set();
 const started = Date.now();
@@ -67,14 +69,14 @@ for (let round = 0; round < rounds; ++round) {
         for (const browser of ["chromium", "firefox"]) {
             const page = await fly(browser, `${program}.simd.wasm`);
             row[browser].push(page.micros);
-            const scriptPalette = await fly(browser, `${program}.simd.wasm`, "script");
-            row[`${browser}, script palette`].push(scriptPalette.micros);
-            flights.push(page, scriptPalette);
-            for (const [name, suffix] of extras) {
-                const variant = await fly(browser, `${program}${suffix}`);
-                row[`${browser}, ${name}`].push(variant.micros);
-                flights.push(variant);
-            }
+            const others = [
+                await fly(browser, `${program}.simd.wasm`, "script"),
+                await flySync(browser, `${program}.simd.wasm`),
+                await flySync(browser, `${program}.plain.simd.wasm`),
+            ];
+            variants.forEach((variant, index) =>
+                row[`${browser}, ${variant}`].push(others[index].micros));
+            flights.push(page, ...others);
         }
         for (const flight of flights) {
             if (flight.hash !== expected.hash) {

@@ -71,3 +71,53 @@ window.timeDisplay = (frames) => {
         scriptLoop: time(() => display.show(indices)),
     };
 };
+
+// The same flight with presentFrame returning at once instead of suspending: the whole flight in
+// one call of the module, nothing unwound or rewound. On a module made resumable by asyncify
+// this is its instrumented code alone; on one without asyncify, the program's plain code.
+window.flySync = async (module, scriptText) => {
+    const readings = flightOfScript(parseScript(scriptText, "flight"), "flight");
+    const display = new Display(canvas);
+    const bytes = await (await fetch(module)).arrayBuffer();
+    let memory = null;
+    let pass = 0;
+    let shown = 0;
+    let first = 0;
+    let last = 0;
+    let reading = [0, 0, 0, 0];
+    const ended = new Error("ended");
+    const flight = {
+        setGraphicsMode() {},
+        setTextMode() {},
+        setDacEntry: (index, red, green, blue) => display.setDacEntry(index, red, green, blue),
+        presentFrame(frameAddress, pixelsAddress) {
+            display.show(null, new Uint8ClampedArray(memory.buffer, pixelsAddress, 320 * 200 * 4));
+            last = performance.now();
+            if (shown++ === 0) {
+                first = last;
+            }
+        },
+        readMouseMotion(address) {
+            reading = pass < readings.length ? readings.at(pass) : [0, 0, 0, 1];
+            ++pass;
+            const motion = new DataView(memory.buffer, address, 4);
+            motion.setInt16(0, reading[0], true);
+            motion.setInt16(2, reading[1], true);
+        },
+        readMouseButtons: () => reading[2],
+        readScanCode: () => reading[3],
+        exitProgram() {
+            throw ended;
+        },
+    };
+    const { instance } = await WebAssembly.instantiate(bytes, { flight });
+    memory = instance.exports.memory;
+    try {
+        instance.exports._start();
+    } catch (error) {
+        if (error !== ended) {
+            throw error;
+        }
+    }
+    return { micros: ((last - first) * 1000) / (shown - 1), passes: shown, hash: canvasHash() };
+};
