@@ -58,6 +58,7 @@ def main(path):
         header = ["scene", "camera", "shipped fps"] + [f"{p} ns" for p in paths]
     rows = []
     below_floor = []
+    checked = 0
     for scene in scenes:
         for camera in cameras:
             key = f"render/{scene}/{camera}/"
@@ -78,16 +79,21 @@ def main(path):
                     continue
                 cpu, wall = (medians[c][key + p] / medians[c][key + "floor"] for c in ("cpu", "wall"))
                 row.append(f"{cpu:.2f} / {wall:.2f}")
-                if p != "reference" and cpu < 1:
-                    below_floor.append(f"{scene} {camera} {p} {cpu:.2f}")
+                if p != "reference":
+                    checked += 1
+                    if cpu < 1:
+                        below_floor.append((f"{scene} {camera} {p}", cpu))
             rows.append(row)
     if rows:
         print_table(header, rows, 2)
         print()
-    # The floor is the frame's fetch work done the fastest way known: a path below it means the
-    # floor no longer bounds anything and must be mended.
-    for case in below_floor:
-        print(f"below the floor by CPU time: {case}")
+    # The floor is the frame's fetch work done the fastest way known: a path below it, beyond the
+    # run's noise, means the floor no longer bounds anything and must be mended.
+    if below_floor:
+        worst = min(below_floor, key=lambda case: case[1])
+        print(f"below the floor by CPU time: {len(below_floor)} of {checked} cases, the lowest "
+              f"{worst[0]} at {worst[1]:.2f}")
+        print()
     startup = [[scene, f"{median[f'startup/{scene}/sineTable'] / 1e3:.1f}",
                 f"{median[f'startup/{scene}/textureFill'] / 1e3:.1f}",
                 f"{(median[f'startup/{scene}/sineTable'] + median[f'startup/{scene}/textureFill']) / 1e3:.1f}"]

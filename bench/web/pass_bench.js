@@ -74,11 +74,22 @@ window.timeDisplay = (frames) => {
 
 // The same flight with presentFrame returning at once instead of suspending: the whole flight in
 // one call of the module, nothing unwound or rewound. On a module made resumable by asyncify
-// this is its instrumented code alone; on one without asyncify, the program's plain code.
+// this is its instrumented code alone; on one without asyncify, the program's plain code. A
+// function that never returns keeps running the code it was entered with (browsers replace a
+// WebAssembly function by its optimised code only at its next call), so the same compiled
+// module flies once untimed first, and then again.
+const compiled = new Map();
 window.flySync = async (module, scriptText) => {
+    if (!compiled.has(module)) {
+        compiled.set(module, await WebAssembly.compile(await (await fetch(module)).arrayBuffer()));
+    }
+    await flyInOneGo(compiled.get(module), scriptText);
+    return flyInOneGo(compiled.get(module), scriptText);
+};
+
+async function flyInOneGo(compiledModule, scriptText) {
     const readings = flightOfScript(parseScript(scriptText, "flight"), "flight");
     const display = new Display(canvas);
-    const bytes = await (await fetch(module)).arrayBuffer();
     let memory = null;
     let pass = 0;
     let shown = 0;
@@ -110,7 +121,7 @@ window.flySync = async (module, scriptText) => {
             throw ended;
         },
     };
-    const { instance } = await WebAssembly.instantiate(bytes, { flight });
+    const instance = await WebAssembly.instantiate(compiledModule, { flight });
     memory = instance.exports.memory;
     try {
         instance.exports._start();
@@ -120,4 +131,4 @@ window.flySync = async (module, scriptText) => {
         }
     }
     return { micros: ((last - first) * 1000) / (shown - 1), passes: shown, hash: canvasHash() };
-};
+}
