@@ -51,8 +51,10 @@ const fly = (browser, module, palette = "module") => pages[browser].evaluate(
     [module, scriptText, palette]);
 const flySync = (browser, module) => pages[browser].evaluate(
     ([module, text]) => window.flySync(module, text), [module, scriptText]);
+const flyUnwound = (browser, module) => pages[browser].evaluate(
+    ([module, text]) => window.flyUnwound(module, text), [module, scriptText]);
 
-const variants = ["script palette", "no suspension", "no asyncify"];
+const variants = ["script palette", "unwound in a loop", "no suspension", "no asyncify"];
 const columns = ["native scalar", "native shipped", "chromium", "firefox",
     ...variants.flatMap((variant) => [`chromium, ${variant}`, `firefox, ${variant}`])];
 const times = {};  // program -> column -> [µs per pass, one per round]
@@ -71,6 +73,7 @@ for (let round = 0; round < rounds; ++round) {
             row[browser].push(page.micros);
             const others = [
                 await fly(browser, `${program}.simd.wasm`, "script"),
+                await flyUnwound(browser, `${program}.simd.wasm`),
                 await flySync(browser, `${program}.simd.wasm`),
                 await flySync(browser, `${program}.plain.simd.wasm`),
             ];

@@ -132,3 +132,71 @@ async function flyInOneGo(compiledModule, scriptText) {
     }
     return { micros: ((last - first) * 1000) / (shown - 1), passes: shown, hash: canvasHash() };
 }
+
+// The flight suspended and resumed at every presentFrame as the page does, but in a plain loop
+// instead of through a promise: asyncify's unwinding and rewinding without the page's event loop.
+window.flyUnwound = async (module, scriptText) => {
+    if (!compiled.has(module)) {
+        compiled.set(module, await WebAssembly.compile(await (await fetch(module)).arrayBuffer()));
+    }
+    const readings = flightOfScript(parseScript(scriptText, "flight"), "flight");
+    const display = new Display(canvas);
+    let exports = null;
+    let pass = 0;
+    let shown = 0;
+    let first = 0;
+    let last = 0;
+    let reading = [0, 0, 0, 0];
+    let resuming = false;
+    let header = null;
+    const ended = new Error("ended");
+    const flight = {
+        setGraphicsMode() {},
+        setTextMode() {},
+        setDacEntry: (index, red, green, blue) => display.setDacEntry(index, red, green, blue),
+        presentFrame(frameAddress, pixelsAddress) {
+            if (resuming) {
+                resuming = false;
+                exports.asyncify_stop_rewind();
+                return;
+            }
+            display.show(null,
+                new Uint8ClampedArray(exports.memory.buffer, pixelsAddress, 320 * 200 * 4));
+            last = performance.now();
+            if (shown++ === 0) {
+                first = last;
+            }
+            const area = exports.unwindArea();
+            new Uint32Array(exports.memory.buffer, area, 2).set(header);
+            exports.asyncify_start_unwind(area);
+        },
+        readMouseMotion(address) {
+            reading = pass < readings.length ? readings.at(pass) : [0, 0, 0, 1];
+            ++pass;
+            const motion = new DataView(exports.memory.buffer, address, 4);
+            motion.setInt16(0, reading[0], true);
+            motion.setInt16(2, reading[1], true);
+        },
+        readMouseButtons: () => reading[2],
+        readScanCode: () => reading[3],
+        exitProgram() {
+            throw ended;
+        },
+    };
+    const instance = await WebAssembly.instantiate(compiled.get(module), { flight });
+    exports = instance.exports;
+    header = Array.from(new Uint32Array(exports.memory.buffer, exports.unwindArea(), 2));
+    try {
+        for (;;) {
+            exports._start();
+            exports.asyncify_stop_unwind();
+            resuming = true;
+            exports.asyncify_start_rewind(exports.unwindArea());
+        }
+    } catch (error) {
+        if (error !== ended) {
+            throw error;
+        }
+    }
+    return { micros: ((last - first) * 1000) / (shown - 1), passes: shown, hash: canvasHash() };
+};
