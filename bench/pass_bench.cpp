@@ -5,12 +5,14 @@
 //   flight_pass_bench PROGRAM PATH SCRIPT [FLIGHTS]
 //
 // PATH is scalar or shipped (the widest path this processor runs). Flies the input script
-// FLIGHTS times (default 5) and prints one line per flight: the mean microseconds per pass (from
-// the first frame drawn to the last), CPU and wall-clock, and the FNV-1a hash of the last
-// frame's RGBA bytes, which the page's flight of the same script must show too.
+// FLIGHTS times (default 5) and prints one line per flight: the mean microseconds per pass after
+// the first warmUpPasses (as the page's flights are timed, bench/web/pass_bench.js), CPU and
+// wall-clock, and the FNV-1a hash of the last frame's RGBA bytes, which the page's flight of the
+// same script must show too.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -48,6 +50,8 @@ uint32_t fnv1a(const uint8_t* bytes, size_t size) {
     return hash;
 }
 
+constexpr uint32_t warmUpPasses = 500;
+
 struct FlightTime {
     double cpuMicros = 0;
     double wallMicros = 0;
@@ -76,10 +80,14 @@ FlightTime flyOnce(const std::vector<InputStep>& steps, RenderPath path, bool sh
     static uint32_t pixels[frameBufferSize];
 
     uint32_t passes = 0;
-    const double cpuStart = cpuSeconds();
-    const double wallStart = wallSeconds();
+    double cpuStart = 0;
+    double wallStart = 0;
     uint8_t scanCode = 0;
     do {
+        if (passes == warmUpPasses) {
+            cpuStart = cpuSeconds();
+            wallStart = wallSeconds();
+        }
         const HeadingPair heading =
             shipped ? renderFrame<P>(camera, state.sineTable, state.textureBlock,
                                      platform.frameBuffer())
@@ -99,8 +107,13 @@ FlightTime flyOnce(const std::vector<InputStep>& steps, RenderPath path, bool sh
         scanCode = platform.readScanCode();
     } while (scanCode != escPressCode);
     FlightTime time;
-    time.cpuMicros = (cpuSeconds() - cpuStart) * 1e6 / passes;
-    time.wallMicros = (wallSeconds() - wallStart) * 1e6 / passes;
+    if (passes <= warmUpPasses) {
+        std::fprintf(stderr, "flight_pass_bench: a flight of %u passes; time one longer than %u\n",
+                     passes, warmUpPasses);
+        std::exit(1);
+    }
+    time.cpuMicros = (cpuSeconds() - cpuStart) * 1e6 / (passes - warmUpPasses);
+    time.wallMicros = (wallSeconds() - wallStart) * 1e6 / (passes - warmUpPasses);
     time.lastFrameHash = fnv1a(reinterpret_cast<const uint8_t*>(pixels), sizeof pixels);
     return time;
 }

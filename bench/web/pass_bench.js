@@ -1,14 +1,46 @@
 // The page's pass, timed, for scripts/bench-web.sh: a program's module flies an input script on
 // the page's own module runner and display, each frame shown as soon as it is drawn (no pacing),
 // so one pass is the module's work (rewound, steering, drawing, the palette, unwound) and the
-// picture put on the canvas. window.flyBench resolves with the mean microseconds per pass from
-// the first frame shown to the last, and the FNV-1a hash of the last frame's RGBA bytes.
+// picture put on the canvas. window.flyBench resolves with the mean microseconds per pass after
+// the warm-up, and the FNV-1a hash of the last frame's RGBA bytes.
 
 import { Display } from "./flight_display.js";
 import { runProgram } from "./flight_module.js";
 import { flightOfScript, parseScript } from "./flight_script.js";
 
 const canvas = document.getElementById("screen");
+
+// A flight's passes are timed after its first warmUpPasses: the browser first runs a new module
+// on code compiled quickly and replaces it with optimised code as it goes (for these modules
+// within a few hundred passes); the page's flights last minutes, so the steady state is theirs.
+const warmUpPasses = 500;
+
+class PassTimer {
+    constructor() {
+        this.shown = 0;
+        this.first = 0;
+        this.last = 0;
+    }
+
+    // A frame is on the canvas.
+    shownNow() {
+        this.last = performance.now();
+        if (this.shown++ === warmUpPasses) {
+            this.first = this.last;
+        }
+    }
+
+    result() {
+        if (this.shown <= warmUpPasses + 1) {
+            throw new Error(`a flight of ${this.shown} passes: time one longer than ${warmUpPasses}`);
+        }
+        return {
+            micros: ((this.last - this.first) * 1000) / (this.shown - 1 - warmUpPasses),
+            passes: this.shown,
+            hash: canvasHash(),
+        };
+    }
+}
 
 function canvasHash() {
     const bytes = canvas.getContext("2d").getImageData(0, 0, 320, 200).data;
@@ -25,9 +57,7 @@ window.flyBench = async (module, scriptText, palette) => {
     const readings = flightOfScript(parseScript(scriptText, "flight"), "flight");
     const display = new Display(canvas);
     let pass = 0;
-    let shown = 0;
-    let first = 0;
-    let last = 0;
+    const timer = new PassTimer();
     let reading = [0, 0, 0, 0];
     const host = {
         setGraphicsMode() {},
@@ -35,10 +65,7 @@ window.flyBench = async (module, scriptText, palette) => {
         setDacEntry: (index, red, green, blue) => display.setDacEntry(index, red, green, blue),
         presentFrame(frame, pixels) {
             display.show(frame, palette === "module" ? pixels : null);
-            last = performance.now();
-            if (shown++ === 0) {
-                first = last;
-            }
+            timer.shownNow();
             return Promise.resolve();
         },
         readMouseMotion() {
@@ -50,7 +77,7 @@ window.flyBench = async (module, scriptText, palette) => {
         readScanCode: () => reading[3],
     };
     await runProgram(module, host);
-    return { micros: ((last - first) * 1000) / (shown - 1), passes: shown, hash: canvasHash() };
+    return timer.result();
 };
 
 // The picture put on the canvas alone, and with the script's palette loop before it, in
@@ -92,9 +119,7 @@ async function flyInOneGo(compiledModule, scriptText) {
     const display = new Display(canvas);
     let memory = null;
     let pass = 0;
-    let shown = 0;
-    let first = 0;
-    let last = 0;
+    const timer = new PassTimer();
     let reading = [0, 0, 0, 0];
     const ended = new Error("ended");
     const flight = {
@@ -103,10 +128,7 @@ async function flyInOneGo(compiledModule, scriptText) {
         setDacEntry: (index, red, green, blue) => display.setDacEntry(index, red, green, blue),
         presentFrame(frameAddress, pixelsAddress) {
             display.show(null, new Uint8ClampedArray(memory.buffer, pixelsAddress, 320 * 200 * 4));
-            last = performance.now();
-            if (shown++ === 0) {
-                first = last;
-            }
+            timer.shownNow();
         },
         readMouseMotion(address) {
             reading = pass < readings.length ? readings.at(pass) : [0, 0, 0, 1];
@@ -130,7 +152,7 @@ async function flyInOneGo(compiledModule, scriptText) {
             throw error;
         }
     }
-    return { micros: ((last - first) * 1000) / (shown - 1), passes: shown, hash: canvasHash() };
+    return timer.result();
 }
 
 // The flight suspended and resumed at every presentFrame as the page does, but in a plain loop
@@ -143,9 +165,7 @@ window.flyUnwound = async (module, scriptText) => {
     const display = new Display(canvas);
     let exports = null;
     let pass = 0;
-    let shown = 0;
-    let first = 0;
-    let last = 0;
+    const timer = new PassTimer();
     let reading = [0, 0, 0, 0];
     let resuming = false;
     let header = null;
@@ -162,10 +182,7 @@ window.flyUnwound = async (module, scriptText) => {
             }
             display.show(null,
                 new Uint8ClampedArray(exports.memory.buffer, pixelsAddress, 320 * 200 * 4));
-            last = performance.now();
-            if (shown++ === 0) {
-                first = last;
-            }
+            timer.shownNow();
             const area = exports.unwindArea();
             new Uint32Array(exports.memory.buffer, area, 2).set(header);
             exports.asyncify_start_unwind(area);
@@ -198,5 +215,5 @@ window.flyUnwound = async (module, scriptText) => {
             throw error;
         }
     }
-    return { micros: ((last - first) * 1000) / (shown - 1), passes: shown, hash: canvasHash() };
+    return timer.result();
 };
