@@ -124,9 +124,11 @@ test("key codes map to the scan-code set 1 make codes the keyboard sends", async
 for (const program of programs) {
     describe(program.name, () => {
         test("shows the recorder's first frame on a 4:3 canvas with sharp pixels", async () => {
-            const { page, errors } = await openPage(program.name);
+            const { page, errors, requests } = await openPage(program.name);
             try {
                 await firstFrameShown(page);
+                assert.ok(requests.includes(`/${program.name}.simd.wasm`),
+                    "a browser with SIMD loads the SIMD module");
                 const [expected] = recordFlight(flightcap, program.name, 1);
                 const canvasPixels = await readCanvas(page);
                 assertSameFrame(canvasPixels, expected, "frame 0");
@@ -215,6 +217,35 @@ for (const program of programs) {
                     await page.close();
                 }
             });
+
+        test("without SIMD loads the portable module, which flies the same frames", async () => {
+            const page = await browser.newPage();
+            const requests = [];
+            page.on("request", (request) => requests.push(new URL(request.url()).pathname));
+            // A browser without SIMD128 refuses to validate the page's probe.
+            await page.addInitScript(() => (WebAssembly.validate = () => false));
+            try {
+                await page.goto(`${server.url}/${program.name}.html?test&rate=display`);
+                await firstFrameShown(page);
+                const shown = [await readCanvas(page)];
+                for (const motion of [[9, -4], [-30, 12], [2, 40]]) {
+                    await page.evaluate(([h, v]) => window.flightTest.addMotion(h, v), motion);
+                    await page.evaluate(() => window.flightTest.advance(1));
+                    shown.push(await readCanvas(page));
+                }
+                assert.ok(requests.includes(`/${program.name}.wasm`));
+                assert.ok(!requests.some((path) => path.endsWith(".simd.wasm")));
+                const readings = await page.evaluate(() => window.flightTest.readings);
+                // The recorder draws the frame before each reading; the last frame shown waits
+                // for its reading.
+                const recorded = recordFlight(flightcap, program.name, readings);
+                assert.equal(recorded.length, shown.length - 1);
+                recorded.forEach((frame, index) =>
+                    assertSameFrame(shown[index], frame, `frame ${index}`));
+            } finally {
+                await page.close();
+            }
+        });
 
         test("runs paced by the pass clock without the hook, until Esc", async () => {
             const { page, errors, requests } = await openPage(program.name, "");

@@ -12,8 +12,26 @@ export class ProgramExit extends Error {
 
 const frameBytes = 320 * 200;
 
-// `host` provides the platform's operations (see flight_page.js); presentFrame returns a promise
-// that settles once the frame is shown and the program may go on. Resolves with the exit status.
+// The smallest module with a SIMD128 instruction: one function that returns v128.const 0.
+// Browsers without SIMD refuse to validate it.
+const simdProbe = new Uint8Array([
+    0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00,  // magic, version 1
+    0x01, 0x05, 0x01, 0x60, 0x00, 0x01, 0x7b,        // type: () -> v128
+    0x03, 0x02, 0x01, 0x00,                          // function 0 of that type
+    0x0a, 0x16, 0x01, 0x14, 0x00, 0xfd, 0x0c,        // code: v128.const ...
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0b,  // ... 16 zero bytes, end
+]);
+
+// Each program comes as two modules: <program>.simd.wasm, whose renderer uses SIMD128, for
+// browsers that have it, and <program>.wasm for the others. Both draw the same frames.
+export function moduleAddress(program) {
+    return WebAssembly.validate(simdProbe) ? `${program}.simd.wasm` : `${program}.wasm`;
+}
+
+// `host` provides the platform's operations (see flight_page.js); presentFrame(frame, pixels) is
+// given the frame's palette indices and its RGBA pixels, both views of the module's memory, and
+// returns a promise that settles once the frame is shown and the program may go on. Resolves with the exit status.
 export async function runProgram(url, host) {
     const bytes = await moduleBytes(url);
 
@@ -29,7 +47,7 @@ export async function runProgram(url, host) {
         setGraphicsMode: (nameAddress) => host.setGraphicsMode(cString(memory(), nameAddress)),
         setTextMode: () => host.setTextMode(),
         setDacEntry: (index, red, green, blue) => host.setDacEntry(index, red, green, blue),
-        presentFrame(frameAddress) {
+        presentFrame(frameAddress, pixelsAddress) {
             if (resuming) {
                 resuming = false;
                 exports.asyncify_stop_rewind();
@@ -39,7 +57,9 @@ export async function runProgram(url, host) {
             new Uint32Array(memory(), area, 2).set(unwindHeader);
             exports.asyncify_start_unwind(area);
             suspended = true;
-            host.presentFrame(new Uint8Array(memory(), frameAddress, frameBytes)).then(() => {
+            const frame = new Uint8Array(memory(), frameAddress, frameBytes);
+            const pixels = new Uint8ClampedArray(memory(), pixelsAddress, frameBytes * 4);
+            host.presentFrame(frame, pixels).then(() => {
                 resuming = true;
                 exports.asyncify_start_rewind(area);
                 enter();

@@ -1,5 +1,5 @@
 // A program's page: the canvas is its screen, the page's pointer and keys its mouse and
-// keyboard, or a shared flight replayed in their place. Loads <program>.wasm for the canvas's
+// keyboard, or a shared flight replayed in their place. Loads the module of the canvas's
 // data-program and runs it until it ends, at the pass rate the address asks for ("?rate=N" or
 // "?rate=display"; 70 passes a second without); a replay's restart or "Fly yourself" runs it
 // afresh. With "?embed" the page is the picture alone, for another site's iframe: it starts when
@@ -8,7 +8,7 @@
 import { Display, screenHeight, screenWidth } from "./flight_display.js";
 import { Input, inputKind } from "./flight_input.js";
 import { offerFullscreen } from "./fullscreen.js";
-import { runProgram } from "./flight_module.js";
+import { moduleAddress, runProgram } from "./flight_module.js";
 import { FlightSharing } from "./flight_sharing.js";
 import { parsePassRate } from "./pass_clock.js";
 import { PassPacer } from "./pass_pacer.js";
@@ -80,11 +80,11 @@ function hostOf(start, source, runPacer) {
             }
         },
         setDacEntry: (index, red, green, blue) => display.setDacEntry(index, red, green, blue),
-        presentFrame: (frame) => runPacer.frameDrawn(() => {
+        presentFrame: (frame, pixels) => runPacer.frameDrawn(() => {
             if (!current()) {
                 return abandoned();
             }
-            display.show(frame);
+            display.show(frame, pixels);
             frameUnshown = false;
             sharing.frameShown();
             return hook?.shown();
@@ -164,7 +164,7 @@ function fly(replay) {
     endedBox.hidden = true;
     document.body.dataset.state = "loading";
     document.body.dataset.flight = replay ? "replay" : "live";
-    runProgram(`${program}.wasm`, hostOf(start, replay ?? input, pacer)).then(
+    runProgram(moduleAddress(program), hostOf(start, replay ?? input, pacer)).then(
         (exitStatus) => start === run && ended(exitStatus),
         (error) => start === run && failed(error));
     return pacer;
