@@ -4,13 +4,17 @@ Usage: outputs_test.py FLIGHTCAP
 """
 
 import ctypes
+import fcntl
 import os
+import pty
+import shutil
 import re
 import signal
 import stat
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 from pathlib import Path
@@ -28,6 +32,17 @@ def die_with_this_test():
     (a failed assertion, a timeout's kill), instead of writing gigabytes on its own."""
     PR_SET_PDEATHSIG = 1
     ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+def read_until_closed(descriptor, chunks):
+    while True:
+        try:
+            chunk = os.read(descriptor, 65536)
+        except OSError:  # EIO once the terminal's last writer has gone
+            return
+        if not chunk:
+            return
+        chunks.append(chunk)
 
 
 def names(folder):
@@ -76,6 +91,69 @@ class DevicesAndLinksTest(Folder):
                 self.assertEqual(shown, expected)
                 self.assertTrue((self.root / "d" / "stdout").is_symlink())
                 self.assertEqual(names(self.root / "d"), ["stdout"])
+
+    def test_names_that_are_no_file_to_replace_are_written_through_or_refused(self):
+        """A link is never renamed over: a link to nothing is refused (cp: "not writing through
+        dangling symlink"), a name of one of the run's own descriptors is written through that
+        descriptor as it stands, and a closed descriptor refused."""
+        gif = self.gif_of("mazewalk", 3)
+        (self.root / "d").mkdir()
+        stdout = self.root / "d" / "stdout"
+        os.symlink("/proc/self/fd/1", stdout)
+        os.symlink("missing.gif", self.root / "d" / "dangling.gif")
+        os.symlink(self.root / "d" / "stdout", self.root / "d" / "stdout-again")
+        log = self.root / "log.txt"
+        cases = [
+            # the name, what standard output is, exit status, what the line says
+            ("dangling.gif", "pipe", 2, "is a link to a missing file, not written through"),
+            ("stdout", "closed", 2, "cannot be written (Bad file descriptor)"),
+            ("stdout-again", "closed", 2, "cannot be written (Bad file descriptor)"),
+            ("stdout", "append", 0, ""),
+            ("stdout-again", "append", 0, ""),
+            ("/proc/self/fd/1", "append", 0, ""),
+            ("stdout", "terminal", 0, ""),
+        ]
+        for name, out, status, line in cases:
+            with self.subTest(name=name, out=out):
+                log.write_bytes(b"earlier lines\n")
+                command = [FLIGHTCAP, "mazewalk", "--frames", "3", "--gif",
+                           name if name.startswith("/") else self.root / "d" / name]
+                shown = b""
+                if out == "append":
+                    with open(log, "ab") as target:
+                        result = subprocess.run(command, stdout=target, stderr=subprocess.PIPE)
+                elif out == "closed":
+                    result = subprocess.run(command, stderr=subprocess.PIPE,
+                                            preexec_fn=lambda: os.close(1))
+                elif out == "terminal":
+                    leader, follower = pty.openpty()
+                    chunks = []
+                    reader = threading.Thread(target=read_until_closed, args=(leader, chunks))
+                    reader.start()
+                    result = subprocess.run(command, stdout=follower, stderr=subprocess.PIPE)
+                    os.close(follower)
+                    reader.join()
+                    os.close(leader)
+                    shown = b"".join(chunks)
+                else:
+                    result = subprocess.run(command, capture_output=True)
+                    shown = result.stdout
+                self.assertEqual(result.returncode, status, result.stderr)
+                self.assertIn(line, result.stderr.decode())
+                self.assertEqual(names(self.root / "d"),
+                                 ["dangling.gif", "stdout", "stdout-again"])
+                self.assertTrue(all((self.root / "d" / n).is_symlink()
+                                    for n in names(self.root / "d")))
+                self.assertEqual(os.readlink(stdout), "/proc/self/fd/1")
+                if out == "append":
+                    self.assertEqual(log.read_bytes(), b"earlier lines\n" + gif)
+                else:
+                    self.assertEqual(log.read_bytes(), b"earlier lines\n")
+                if out == "terminal":
+                    self.assertTrue(shown.startswith(b"GIF89a"), shown[:16])
+                if status != 0:
+                    self.assertEqual(shown, b"")
+                    self.assertFalse(os.path.exists(self.root / "d" / "missing.gif"))
 
     def test_a_device_stays_a_device(self):
         if os.geteuid() != 0:
