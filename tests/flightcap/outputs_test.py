@@ -232,6 +232,172 @@ class FailedRunsTest(Folder):
                 self.assertEqual(names(self.root / "raw"), ["frames.bin"])
 
 
+class PermissionTest(Folder):
+    def test_a_file_its_user_may_not_write_is_refused_before_the_flight(self):
+        if os.geteuid() != 0 or shutil.which("setpriv") is None:
+            self.skipTest("running as nobody needs root and setpriv")
+        os.chmod(self.root, 0o755)
+        folder = self.root / "nobody"
+        folder.mkdir()
+        os.chown(folder, 65534, 65534)
+        for name in ("keep.gif", "keep.mkv", "keep.txt"):
+            (folder / name).write_bytes(b"keep")
+            os.chown(folder / name, 65534, 65534)
+            os.chmod(folder / name, 0o444)
+        cases = [
+            ["--frames", "3", "--gif", "keep.gif"],
+            ["--frames", "3", "--video", "keep.mkv"],
+            ["--frames", "3", "--raw", "."],  # the folder takes files: this one runs
+            ["--record", "keep.txt"],
+        ]
+        for arguments in cases:
+            with self.subTest(arguments=arguments):
+                result = subprocess.run(
+                    ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", FLIGHTCAP,
+                     "checkerfly", *arguments], capture_output=True, cwd=folder,
+                    env={**os.environ, "DISPLAY": ""})
+                if arguments[-1] == ".":
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    continue
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertEqual(result.stderr.decode(),
+                                 f"flightcap: {arguments[-1]}: cannot be written "
+                                 "(Permission denied)\n")
+        for name in ("keep.gif", "keep.mkv", "keep.txt"):
+            self.assertEqual((folder / name).read_bytes(), b"keep")
+        self.assertEqual(names(folder), ["frames.bin", "keep.gif", "keep.mkv", "keep.txt",
+                                         "palette.bin", "texture.bin"])
+
+    def test_root_replacing_a_file_keeps_its_owner_and_mode(self):
+        if os.geteuid() != 0:
+            self.skipTest("giving a file away needs root")
+        kept = self.root / "kept.gif"
+        kept.write_bytes(b"old")
+        os.chown(kept, 65534, 65534)
+        os.chmod(kept, 0o640)
+        result = flightcap("checkerfly", "--frames", 3, "--gif", kept)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        found = kept.stat()
+        self.assertEqual((found.st_uid, found.st_gid, stat.S_IMODE(found.st_mode)),
+                         (65534, 65534, 0o640))
+        self.assertEqual(kept.read_bytes(), self.gif_of("checkerfly", 3))
+
+
+class DurabilityTest(Folder):
+    def test_a_staged_file_and_its_folder_reach_the_disk_before_and_after_the_rename(self):
+        if shutil.which("strace") is None:
+            self.skipTest("needs strace (Debian package strace)")
+        trace = self.root / "trace.txt"
+        result = subprocess.run(
+            ["strace", "-f", "-qq", "-o", trace, "-e", "trace=openat,fsync,fdatasync,rename",
+             FLIGHTCAP, "checkerfly", "--frames", "3", "--gif", "o.gif"],
+            capture_output=True, cwd=self.root)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        calls = trace.read_text().splitlines()
+        staging = [i for i, line in enumerate(calls)
+                   if "openat(" in line and ".o.gif." in line and "O_CREAT" in line]
+        self.assertEqual(len(staging), 1, calls)
+        descriptor = calls[staging[0]].rsplit("= ", 1)[1].strip()
+        renamed = [i for i, line in enumerate(calls) if "rename(" in line and '"o.gif"' in line]
+        self.assertEqual(len(renamed), 1, calls)
+        synced = [i for i, line in enumerate(calls)
+                  if re.search(rf"f(data)?sync\({descriptor}\)", line)]
+        self.assertTrue(synced and staging[0] < synced[0] < renamed[0], calls)
+        folder = [i for i, line in enumerate(calls)
+                  if i > renamed[0] and "O_DIRECTORY" in line and re.search(r'"\."', line)]
+        self.assertTrue(folder, calls)
+        folder_descriptor = calls[folder[0]].rsplit("= ", 1)[1].strip()
+        self.assertTrue(any(re.search(rf"fsync\({folder_descriptor}\)", line)
+                            for line in calls[folder[0]:]), calls)
+
+
+class RawFolderLockTest(Folder):
+    def test_the_three_files_are_put_in_place_under_a_lock_of_the_folder(self):
+        """Runs into one folder at once take turns at putting their three files there: while
+        another holds the folder's lock, none of them appears."""
+        raw = self.root / "raw"
+        raw.mkdir()
+        held = os.open(raw, os.O_RDONLY | os.O_DIRECTORY)
+        fcntl.flock(held, fcntl.LOCK_EX)
+        process = subprocess.Popen([FLIGHTCAP, "mazewalk", "--frames", "3", "--raw", raw],
+                                   stderr=subprocess.PIPE, preexec_fn=die_with_this_test)
+        self.addCleanup(process.kill)
+        deadline = time.monotonic() + 30
+        while len(names(raw)) < 3 and time.monotonic() < deadline:  # the three staging files
+            time.sleep(0.02)
+        time.sleep(0.5)  # long enough for a run that does not wait to put them in place
+        self.assertIsNone(process.poll())
+        self.assertTrue(all(STAGING.match(n) for n in names(raw)), names(raw))
+        fcntl.flock(held, fcntl.LOCK_UN)
+        os.close(held)
+        _, error = process.communicate(timeout=30)
+        self.assertEqual(process.returncode, 0, error)
+        self.assertEqual(names(raw), ["frames.bin", "palette.bin", "texture.bin"])
+
+
+class BrokenPipeTest(Folder):
+    def test_a_reader_that_leaves_ends_the_run_and_its_files_go(self):
+        """The first write into a pipe without a reader ends the run; what the run made goes,
+        then it ends by SIGPIPE, or, where the caller ignores SIGPIPE, with status 2."""
+        for ignored in (False, True):
+            with self.subTest(sigpipe_ignored=ignored):
+                root = self.root / f"ignored-{ignored}"
+                root.mkdir()
+
+                def start():
+                    die_with_this_test()
+                    if ignored:
+                        signal.signal(signal.SIGPIPE, signal.SIG_IGN)
+
+                process = subprocess.Popen(
+                    [FLIGHTCAP, "checkerfly", "--frames", "100000", "--hash", "--gif", "out.gif",
+                     "--raw", "rawdir"],
+                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=root, preexec_fn=start)
+                self.addCleanup(process.kill)
+                process.stdout.readline()
+                process.stdout.close()
+                # A run that flew on would take minutes and write 6.4 GB.
+                error = process.stderr.read()
+                process.stderr.close()
+                process.wait(timeout=60)
+                if ignored:
+                    self.assertEqual(process.returncode, 2, error)
+                    self.assertEqual(error, b"flightcap: standard output: write failed "
+                                            b"(Broken pipe)\n")
+                else:
+                    self.assertEqual(process.returncode, -signal.SIGPIPE, error)
+                    self.assertEqual(error, b"")
+                self.assertEqual(names(root), [])
+
+    def test_a_fifo_whose_reader_leaves_early(self):
+        fifo = self.root / "fifo"
+        os.mkfifo(fifo)
+        process = subprocess.Popen(
+            [FLIGHTCAP, "checkerfly", "--frames", "100000", "--gif", fifo, "--png", "png"],
+            stderr=subprocess.PIPE, cwd=self.root, preexec_fn=die_with_this_test)
+        self.addCleanup(process.kill)
+        with open(fifo, "rb") as reader:
+            reader.read(100)
+            deadline = time.monotonic() + 30
+            while (not (self.root / "png").exists() or len(names(self.root / "png")) < 3) and \
+                    time.monotonic() < deadline:
+                time.sleep(0.02)
+        _, error = process.communicate(timeout=60)
+        self.assertEqual(process.returncode, -signal.SIGPIPE, error)
+        self.assertEqual(names(self.root), ["fifo"])
+
+
+class FailedPicturesTest(Folder):
+    def test_a_failed_run_of_many_files_removes_the_ones_it_wrote(self):
+        folder = self.root / "png"
+        (folder / "frame-00001.png").mkdir(parents=True)
+        (folder / "earlier.txt").write_text("earlier")
+        result = flightcap("checkerfly", "--frames", 6, "--png", folder)
+        self.assertEqual(result.returncode, 2, result.stderr)
+        self.assertIn("frame-00001.png", result.stderr.decode())
+        self.assertEqual(names(folder), ["earlier.txt", "frame-00001.png"])
+
+
 class SignalTest(Folder):
     def start_long_run(self, root):
         process = subprocess.Popen(
@@ -257,9 +423,8 @@ class SignalTest(Folder):
                 process.send_signal(number)
                 _, error = process.communicate(timeout=30)
                 self.assertEqual(process.returncode, -number, error)
-                self.assertEqual(names(root), ["png"])
-                left = [n for n in names(root / "png") if not re.match(r"frame-\d+\.png$", n)]
-                self.assertEqual(left, [])
+                # The pictures finished go too: a stopped run is not a short good one.
+                self.assertEqual(names(root), [])
 
     def test_after_a_kill_the_leftovers_are_hidden_staging_names_a_later_run_ignores(self):
         process = self.start_long_run(self.root)
