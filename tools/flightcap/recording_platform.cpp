@@ -48,8 +48,8 @@ void RecordingPlatform::saveBeforeAnEarlyExit() {
         script_.commit();
         cleanup::keepOutputs();
         std::fprintf(stderr,
-                     "flightcap: the flight ended before its end; the %u passes flown are saved "
-                     "in %s\n",
+                     "flightcap: the flight was cut short (the window or its display went away); "
+                     "the %u passes flown so far are saved in %s\n",
                      passes_, shownPath(script_.path()).c_str());
     } catch (const UsageError& error) {
         std::fprintf(stderr, "flightcap: %s\n", error.what());
