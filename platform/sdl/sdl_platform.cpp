@@ -146,9 +146,8 @@ void SdlPlatform::showFrame() {
 void SdlPlatform::mapPalette(const SDL_PixelFormat* format) {
     for (size_t index = 0; index < dac_.size(); ++index) {
         const Rgb& entry = dac_[index];
-        windowPalette_[index] =
-            SDL_MapRGB(format, widenComponent(entry.red), widenComponent(entry.green),
-                       widenComponent(entry.blue));
+        windowPalette_[index] = SDL_MapRGB(format, widenComponent(entry.red),
+                                           widenComponent(entry.green), widenComponent(entry.blue));
     }
     windowBlack_ = SDL_MapRGB(format, 0, 0, 0);
     paletteFormat_ = format->format;

@@ -1,6 +1,5 @@
 #include "tools/flightcap/output_cleanup.h"
 
-#include <cstdio>
 #include <unistd.h>
 
 #include <algorithm>

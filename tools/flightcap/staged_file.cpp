@@ -7,8 +7,8 @@
 #include <charconv>
 #include <optional>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <random>

@@ -6,9 +6,14 @@
 // run's alone: no later run opens, reuses or removes it.
 //
 // Where the name is a device, a FIFO or a socket (or a link to one), there is no file to replace:
-// the bytes go straight into it, as cp writes there, so `--gif /dev/stdout | ...` streams. Where
-// it is a link to a regular file, the file it names is staged and replaced and the link stays.
-// A folder is refused.
+// the bytes go straight into it, as cp writes there. Where it names one of the process's own
+// descriptors (/dev/stdout, /dev/fd/N, /proc/self/fd/N, or a link to one), the bytes go through
+// that descriptor as it stands, so `--gif /dev/stdout | ...` streams and `>> log` appends; a
+// closed one is refused. Where it is a link to a regular file, the file it names is staged and
+// replaced and the link stays. A link is never renamed over: a link to a missing file, a
+// folder and a file its user may not write are refused. A replaced file keeps its permissions
+// (and, where the user may give them, its owner and group), and the staged file reaches the
+// disk (fsync) before it takes the name.
 //
 // Every failure throws UsageError naming the path and the reason the failing call gave.
 #pragma once
