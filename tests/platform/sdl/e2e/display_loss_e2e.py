@@ -23,7 +23,7 @@ from x_session import TestFailure, XSession
 ESC = 1
 
 
-def cut_short(flightcap, scene, arguments, how, folder):
+def cut_short(flightcap, scene, arguments, how):
     """Runs flightcap's window mode in a fresh X server and ends it `how`; returns the exit
     status and what it wrote on standard error."""
     with XSession("1024x768x24") as session:
@@ -50,7 +50,7 @@ def main(flightcap, scene):
     with tempfile.TemporaryDirectory() as folder:
         for how in ("window destroyed", "server killed", "SIGHUP"):
             script = os.path.join(folder, f"{how.replace(' ', '-')}.txt")
-            status, error = cut_short(flightcap, scene, ("--record", script), how, folder)
+            status, error = cut_short(flightcap, scene, ("--record", script), how)
             if not os.path.exists(script):
                 raise TestFailure(f"--record, {how}: no script was written ({error.strip()!r})")
             passes = read_script(script)
@@ -76,7 +76,7 @@ def main(flightcap, scene):
         with open(long_flight, "w") as out:
             out.write("0 0 0 0\n" * 100000)
         for how in ("window destroyed", "server killed"):
-            status, error = cut_short(flightcap, scene, ("--play", long_flight), how, folder)
+            status, error = cut_short(flightcap, scene, ("--play", long_flight), how)
             last = error.strip().splitlines()[-1] if error.strip() else ""
             if status != 1 or not last.startswith("flightcap: the replay was cut short at pass"):
                 raise TestFailure(f"--play, {how}: status {status}, {error.strip()!r}")
