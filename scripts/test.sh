@@ -39,13 +39,13 @@ export FLIGHT_REQUIRE_BUILDS=1
 stage "web build" build web
 # The DOS programs first: the release preset's end-to-end tests run them in DOSBox.
 stage "dos build" build dos
-# The presets' own exclusions (CMakePresets.json), and the timing tests kept for afterwards.
-declare -A untimed=([release]='package|timing' [sanitize]='e2e|package|timing')
-for preset in release sanitize; do
-    stage "$preset build" build "$preset"
-    stage "$preset tests" ctest --preset "$preset" --label-exclude "${untimed[$preset]}"
-done
-stage "release timing tests" ctest --preset release --label-regex timing --parallel 1
+# The release tests but the timing ones, then the sanitizers' (which run no end-to-end test),
+# then the timing tests, one at a time on a machine the rest of the suite has left.
+stage "release build" build release
+stage "release tests" ctest --preset release-untimed
+stage "sanitize build" build sanitize
+stage "sanitize tests" ctest --preset sanitize
+stage "release timing tests" ctest --preset timing
 # The parsers of outside input under libFuzzer, 20 s each from their seed corpora.
 stage "fuzz build" bash -c 'cmake --preset fuzz && cmake --build --preset fuzz'
 stage "fuzz tests" ctest --preset fuzz
