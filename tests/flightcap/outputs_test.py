@@ -291,7 +291,10 @@ class DurabilityTest(Folder):
         result = subprocess.run(
             ["strace", "-f", "-qq", "-o", trace, "-e", "trace=openat,fsync,fdatasync,rename",
              FLIGHTCAP, "checkerfly", "--frames", "3", "--gif", "o.gif"],
-            capture_output=True, cwd=self.root)
+            capture_output=True, cwd=self.root,
+            # LeakSanitizer cannot run under ptrace; the sanitizers' other checks still do.
+            env={**os.environ, "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") +
+                 ":detect_leaks=0"})
         self.assertEqual(result.returncode, 0, result.stderr)
         calls = trace.read_text().splitlines()
         staging = [i for i, line in enumerate(calls)
