@@ -252,8 +252,9 @@ StagedFile::StagedFile(fs::path path) : path_(std::move(path)), target_(path_) {
         }
         // A replaced file keeps its owner and group where this user may give them (root may;
         // others keep a group they belong to).
-        if (replaces && ::fchown(descriptor, found.st_uid, found.st_gid) != 0) {
-            (void)::fchown(descriptor, static_cast<uid_t>(-1), found.st_gid);
+        if (replaces && ::fchown(descriptor, found.st_uid, found.st_gid) != 0 &&
+            ::fchown(descriptor, static_cast<uid_t>(-1), found.st_gid) != 0) {
+            // Neither may be given: the new file is the user's own, as any they make.
         }
         // open() applies the umask; a replaced file's own permissions are restored whole (and
         // after the chown, which drops the set-id bits).
