@@ -283,6 +283,21 @@ class PermissionTest(Folder):
         self.assertEqual(kept.read_bytes(), self.gif_of("checkerfly", 3))
 
 
+    def test_a_file_with_two_names_is_written_over_in_place(self):
+        kept = self.root / "kept.gif"
+        kept.write_bytes(b"old" * 100000)
+        os.link(kept, self.root / "other-name.gif")
+        before = kept.stat()
+        result = flightcap("checkerfly", "--frames", 3, "--gif", kept)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        gif = self.gif_of("checkerfly", 3)
+        self.assertEqual(kept.read_bytes(), gif)
+        self.assertEqual((self.root / "other-name.gif").read_bytes(), gif)
+        after = kept.stat()
+        self.assertEqual((after.st_ino, after.st_nlink), (before.st_ino, 2))
+        self.assertFalse([n for n in names(self.root) if STAGING.match(n)])
+
+
 class DurabilityTest(Folder):
     def test_a_staged_file_and_its_folder_reach_the_disk_before_and_after_the_rename(self):
         if shutil.which("strace") is None:

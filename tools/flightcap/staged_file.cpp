@@ -231,6 +231,9 @@ StagedFile::StagedFile(fs::path path) : path_(std::move(path)), target_(path_) {
             }
             mode = found.st_mode & 0777;  // a replaced file keeps its permissions
             replaces = true;
+            // A file with further names (hard links) is written over in place once complete,
+            // as cp writes, so that every name keeps reaching the same file.
+            inPlace_ = found.st_nlink > 1;
         }
     } else if (errno == ENOENT) {
         struct stat name = {};
@@ -327,6 +330,47 @@ void StagedFile::commit() {
     commitTogether({this});
 }
 
+void StagedFile::copyIntoTarget() {
+    const int from = ::open(staging_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int to = ::open(target_.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    int code = from < 0 || to < 0 ? errno : 0;
+    std::vector<char> buffer(size_t{1} << 16);
+    off_t size = 0;
+    while (code == 0) {
+        const ssize_t got = ::read(from, buffer.data(), buffer.size());
+        if (got <= 0) {
+            code = got < 0 && errno != EINTR ? errno : 0;
+            if (got == 0 || code != 0) {
+                break;
+            }
+            continue;
+        }
+        for (ssize_t done = 0; done < got && code == 0;) {
+            const ssize_t wrote =
+                ::write(to, buffer.data() + done, static_cast<size_t>(got - done));
+            if (wrote >= 0) {
+                done += wrote;
+            } else if (errno != EINTR) {
+                code = errno;
+            }
+        }
+        size += got;
+    }
+    if (code == 0 && (::ftruncate(to, size) != 0 || ::fsync(to) != 0)) {
+        code = errno;
+    }
+    if (from >= 0) {
+        ::close(from);
+    }
+    if (to >= 0 && ::close(to) != 0 && code == 0) {
+        code = errno;
+    }
+    removeStaging();
+    if (code != 0) {
+        fail(path_, "write failed", code);
+    }
+}
+
 void commitTogether(std::initializer_list<StagedFile*> files) {
     for (StagedFile* file : files) {
         file->finishWriting();
@@ -359,7 +403,7 @@ void commitTogether(std::initializer_list<StagedFile*> files) {
 
     size_t placed = 0;
     for (StagedFile* file : files) {
-        if (!file->staging_.empty()) {
+        if (!file->staging_.empty() && !file->inPlace_) {
             // A link put in the name's place since the file was opened is not replaced: the
             // rename would put the file where the link was, not where it points.
             struct stat found = {};
@@ -373,7 +417,7 @@ void commitTogether(std::initializer_list<StagedFile*> files) {
                     if (i == placed) {
                         break;
                     }
-                    if (!back->staging_.empty()) {
+                    if (!back->staging_.empty() && !back->inPlace_) {
                         // Renamed already; its staging name is free, the name holds it.
                         if (!earlier[i].empty()) {
                             ::rename(earlier[i].c_str(), back->target_.c_str());
@@ -398,6 +442,12 @@ void commitTogether(std::initializer_list<StagedFile*> files) {
         ++placed;
     }
     forgetEarlier();
+    // Written over in place last: what is written there cannot be taken back.
+    for (StagedFile* file : files) {
+        if (!file->staging_.empty() && file->inPlace_) {
+            file->copyIntoTarget();
+        }
+    }
     // The renames on the disk too: each folder's new entries, once.
     std::vector<fs::path> folders;
     for (StagedFile* file : files) {
