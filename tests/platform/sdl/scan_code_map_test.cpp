@@ -50,7 +50,8 @@ TEST(SetOneBytes, KeysEndTheirSequencesWithTheBytesOfTheTable) {
     for (int scancode = 0; scancode < SDL_NUM_SCANCODES + 8; ++scancode) {
         if (!listed.contains(scancode)) {
             const SetOneBytes bytes = setOneBytes(static_cast<SDL_Scancode>(scancode));
-            EXPECT_EQ(bytes.press + bytes.release, 0) << "scancode " << scancode;
+            EXPECT_EQ((std::array{int{bytes.press}, int{bytes.release}}), (std::array{0, 0}))
+                << "scancode " << scancode;
         }
     }
 }
