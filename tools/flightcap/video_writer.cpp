@@ -172,7 +172,9 @@ void VideoWriter::finish() {
     }
     check(av_write_trailer(format_.get()), "write");
     output_.flush();
-    size_ = static_cast<uint64_t>(std::max<int64_t>(avio_size(format_->pb), 0));
+    // A pipe's bytes were written once, in order; a file's final size counts its index once.
+    const int64_t size = output_.seekable() ? avio_size(format_->pb) : format_->pb->bytes_written;
+    size_ = static_cast<uint64_t>(std::max<int64_t>(size, 0));
     file_.commit();
 }
 
