@@ -77,7 +77,7 @@ channel_psnrs() {
         convert="scale=in_color_matrix=bt601:in_range=tv:flags=bilinear+accurate_rnd+full_chroma_int,format=gbrp"
     fi
     ffmpeg -hide_banner -nostats -i "$1" -i "$2" -lavfi \
-        "[0:v]settb=1,setpts=N,$convert[video];[1:v]settb=1,setpts=N,format=gbrp[ref];[video][ref]psnr" \
+        "[0:v]settb=1,setpts=N,${convert}[video];[1:v]settb=1,setpts=N,format=gbrp[ref];[video][ref]psnr" \
         -f null - 2>&1 | sed -n 's/.*PSNR r:\([0-9.inf]*\) g:\([0-9.inf]*\) b:\([0-9.inf]*\).*/\1 \2 \3/p'
 }
 web=$work/web
