@@ -27,7 +27,7 @@ const videos = [
     ["flight.webm", [], mark],
     // The small file keeps a quarter of the colour: it is checked for the right colours
     // (a BT.709 matrix, misread, leaves blue 5 % short: about 25 dB on a ramp), not for texture.
-    ["small.mp4", ["--bitrate", "2M"], 18],
+    ["small.mp4", ["--bitrate", "2M"], 23],
 ];
 
 let folder;
