@@ -25,8 +25,8 @@ const mark = 38;
 const videos = [
     ["flight.mp4", [], mark],
     ["flight.webm", [], mark],
-    // The small file keeps a quarter of the colour: it is checked for the right colours
-    // (a BT.709 matrix, misread, leaves blue 5 % short: about 25 dB on a ramp), not for texture.
+    // The small file keeps a quarter of the colour and loses checkerfly's blue texture (about
+    // 25 dB): its lower mark catches a wrong, blank or miscoloured frame, not the texture.
     ["small.mp4", ["--bitrate", "2M"], 23],
 ];
 
