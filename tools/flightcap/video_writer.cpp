@@ -13,6 +13,7 @@ extern "C" {
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -127,8 +128,8 @@ int VideoWriter::runOf(int64_t index) const {
     return -1;
 }
 
-void VideoWriter::measure(const AVPacket& packet) {
-    decoder_->decode(&packet, [this](const AVFrame& picture) {
+void VideoWriter::measure(const AVPacket* packet) {
+    decoder_->decode(packet, [this](const AVFrame& picture) {
         const int64_t index = decoded_++;
         const auto source = sampled_.find(index);
         if (source != sampled_.end()) {
@@ -141,7 +142,7 @@ void VideoWriter::measure(const AVPacket& packet) {
 void VideoWriter::encode(AVFrame* picture) {
     encoder_->encode(picture, [this](AVPacket& packet) {
         if (decoder_) {
-            measure(packet);
+            measure(&packet);
         }
         if (packet.duration == 0) {
             packet.duration = 1;  // every frame shows for one frame time
@@ -156,16 +157,12 @@ void VideoWriter::finish() {
     converter_.drain();
     encode(nullptr);
     if (decoder_) {
-        decoder_->decode(nullptr, [this](const AVFrame& picture) {
-            const int64_t index = decoded_++;
-            const auto source = sampled_.find(index);
-            if (source != sampled_.end()) {
-                meters_[static_cast<size_t>(runOf(index))]->add(picture, source->second.data());
-                sampled_.erase(source);
-            }
-        });
+        measure(nullptr);
         ChannelPsnr worst;
         for (const auto& meter : meters_) {
+            if (meter->empty()) {
+                throw std::runtime_error("the video's own stream did not decode its sample runs");
+            }
             worst = worst.worse(meter->psnr());
         }
         quality_.worstRun = worst;

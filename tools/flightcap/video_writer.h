@@ -54,7 +54,8 @@ class VideoWriter final : public FrameSink {
 
   private:
     void encode(AVFrame* picture);
-    void measure(const AVPacket& packet);
+    // Decodes `packet` (nullptr: the end) and measures the pictures of the sample runs.
+    void measure(const AVPacket* packet);
     // The sample run `index` is in, or -1.
     int runOf(int64_t index) const;
     void check(int status, const char* what) const;
