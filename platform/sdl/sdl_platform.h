@@ -1,6 +1,7 @@
 // The desktop platform: one SDL window showing the 320 x 200 screen at 4:3, scaled into the
 // window's own pixels; the mouse captured in relative mode, and the keyboard reduced to the byte
-// its controller's data port would hold. Game controllers add to the mouse and the Esc key.
+// its controller's data port would hold. Game controllers add to the mouse and the Esc key, and
+// so do the arrow keys and A, S and D (key_steering.h), which still reach the port as well.
 //
 // SDL's event queue is drained whenever the engine reads the mouse or the keyboard, so the
 // engine's loop stays as it is. presentFrame keeps the flight at a steady number of passes a
@@ -14,11 +15,13 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/desktop/command_line.h"
+#include "platform/desktop/key_steering.h"
+#include "platform/desktop/pass_rate.h"
 #include "platform/platform.h"
 #include "platform/sdl/controller_input.h"
 #include "platform/sdl/keyboard_port.h"
 #include "platform/sdl/pass_clock.h"
-#include "platform/sdl/pass_rate.h"
 
 // The value of SDL_HINT_VIDEODRIVER that the window is opened with. Without a display SDL would
 // fall back to an offscreen driver and run unseen; naming the real desktop drivers makes it fail
@@ -27,8 +30,10 @@ const char* desktopVideoDrivers();
 
 class SdlPlatform final : public Platform {
   public:
-    // The program's name titles its window and starts its error messages.
-    explicit SdlPlatform(const char* programName) : programName_(programName) {}
+    // The program's name titles its window and starts its error messages. The options say how
+    // the window starts; a pass rate among them takes the place of FLIGHT_PASS_RATE's.
+    explicit SdlPlatform(const char* programName, const DesktopOptions& options = {})
+        : programName_(programName), options_(options) {}
 
     void setGraphicsMode() override;
     void setTextMode() override;
@@ -39,6 +44,7 @@ class SdlPlatform final : public Platform {
     uint16_t readMouseButtons() override;
     uint8_t readScanCode() override;
     [[noreturn]] void exitProgram(uint8_t status) override;
+    void setTitleMark(const char* mark) override;
 
   private:
     PassRate requestedPassRate();
@@ -49,10 +55,14 @@ class SdlPlatform final : public Platform {
     void handle(const SDL_Event& event);
     void capturePointer();
     void releasePointer();
+    void setIcon();
     void toggleFullscreen();
+    void saveScreenshot();
     [[noreturn]] void fail(const char* what);
 
     const char* programName_;
+    std::array<char, 128> title_ = {};  // with its mark; empty: the program's name alone
+    DesktopOptions options_;
     SDL_Window* window_ = nullptr;
     std::array<Rgb, 256> dac_ = {};
     std::array<uint32_t, 256> windowPalette_ = {};  // each DAC entry as a pixel of the window
@@ -62,7 +72,12 @@ class SdlPlatform final : public Platform {
     std::optional<PassClock> passClock_;  // set with the graphics mode
     KeyboardPort keyboard_;
     ControllerInput controllers_;
-    ControllerInput::Reading controllerReading_;  // this pass's, taken with its motion
+    SteeringKeys steeringKeys_;
+    KeySteering keySteering_;
+    // This pass's motion of every device, and the buttons of the controllers and the keys,
+    // taken with its motion.
+    PassInput passInput_;
+    uint32_t passesPresented_ = 0;  // the frame in frame_ is that of pass passesPresented_ - 1
     bool closeRequested_ = false;
     bool pointerCaptured_ = false;
     // Buttons held when a click gave the pointer back; they count only once released.

@@ -12,11 +12,14 @@
 
 struct Options {
     bool help = false;
+    bool version = false;  // --version
     std::string scene;
     std::optional<uint32_t> frames;        // --frames N
     std::optional<std::string> input;      // --input SCRIPT
     std::optional<std::string> record;     // --record SCRIPT: a live flight in the window
     std::optional<std::string> play;       // --play SCRIPT: a replay in the window
+    std::optional<std::string> link;       // --link SCRIPT: the page's share link of a script
+    std::optional<std::string> site;       // --site URL, with --link
     std::optional<std::string> rawDir;     // --raw DIR
     bool hash = false;                     // --hash
     std::optional<std::string> pngDir;     // --png DIR
@@ -36,3 +39,5 @@ struct Options {
 Options parseOptions(const std::vector<std::string>& arguments);
 
 extern const char* const helpText;
+// "flightcap VERSION", one line.
+extern const char* const versionText;

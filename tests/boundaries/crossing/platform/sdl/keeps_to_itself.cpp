@@ -3,3 +3,4 @@
 
 #include "platform/host_platform.h"
 #include "platform/sdl/sdl_platform.h"
+#include "platform/desktop/command_line.h"
