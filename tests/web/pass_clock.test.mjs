@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { test } from "node:test";
 
-import { PassClock, parsePassRate } from "../../platform/web/site/pass_clock.js";
+import { PassClock, parsePassRate } from "../../platform/web/host/pass_clock.js";
 
 const readTable = (name) =>
     JSON.parse(readFileSync(new URL(`../fixtures/${name}`, import.meta.url)));
