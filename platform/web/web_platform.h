@@ -5,7 +5,7 @@
 // unchanged; presentFrame suspends it until the next animation frame.
 //
 // SUPPORTS  the canvas at 4:3 with sharp pixels and a fullscreen control; the mouse through
-//           pointer lock; every key as its set-1 bytes (site/scan_codes.js, the desktop's
+//           pointer lock; every key as its set-1 bytes (host/scan_codes.js, the desktop's
 //           table); touch (drags steer, hold buttons for the mouse buttons and Esc); gamepads;
 //           the arrow keys and A, S, D; recording a flight, sharing it as a link or a script
 //           file, and replaying one.

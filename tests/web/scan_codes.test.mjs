@@ -4,11 +4,11 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { test } from "node:test";
 
-import { Readings } from "../../platform/web/site/flight_recording.js";
-import { flightOfScript } from "../../platform/web/site/flight_script.js";
+import { Readings } from "../../platform/web/sharing/flight_recording.js";
+import { flightOfScript } from "../../platform/web/sharing/flight_script.js";
 import {
     escPressCode, portAfter, sendingKeys, setOneBytes,
-} from "../../platform/web/site/scan_codes.js";
+} from "../../platform/web/host/scan_codes.js";
 
 const readTable = (name) =>
     JSON.parse(readFileSync(new URL(`../fixtures/${name}`, import.meta.url)));

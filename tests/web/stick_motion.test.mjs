@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { test } from "node:test";
 
-import { GamepadInput, stickParts, wholeCounts } from "../../platform/web/site/gamepad_input.js";
+import { GamepadInput, stickParts, wholeCounts } from "../../platform/web/host/gamepad_input.js";
 
 const table = JSON.parse(readFileSync(new URL("../fixtures/stick_motion.json", import.meta.url)));
 
