@@ -72,9 +72,14 @@ javascript() {
     local status=0
     export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
     [ ${#javascript[@]} -eq 0 ] || eslint --max-warnings 0 "${javascript[@]}" || status=1
-    awk '/^<script>$/ { inside = 1; print ""; next } /^<\/script>$/ { inside = 0 }
-         { print inside ? $0 : "" }' platform/web/page.html.in |
-        eslint --max-warnings 0 --stdin --stdin-filename platform/web/page.html.in || status=1
+    local template=platform/web/page.html.in script
+    script=$(awk '/^<script>$/ { inside = 1; print ""; next } /^<\/script>$/ { inside = 0 }
+                  { print inside ? $0 : "" }' "$template")
+    if ! grep -q '[^[:space:]]' <<<"$script"; then
+        echo "lint: no <script> line and </script> line around an inline script in $template" >&2
+        status=1
+    fi
+    eslint --max-warnings 0 --stdin --stdin-filename "$template" <<<"$script" || status=1
     return $status
 }
 
