@@ -67,7 +67,7 @@ python_modules() {
 # Debian's Node.js finds Debian's modules, ESLint's own among them, in /usr/share/nodejs; other
 # builds of Node.js (NodeSource's) are told where. The page template's inline script is checked
 # with every other line blanked, so that its findings give the template's own line numbers.
-javascript() {
+javascript_modules() {
     need eslint || return
     local status=0
     export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
@@ -92,7 +92,7 @@ lint() {
 lint clang-format formatting
 lint shellcheck shell_scripts
 lint pyflakes python_modules
-lint eslint javascript
+lint eslint javascript_modules
 
 if [ ${#failed[@]} -gt 0 ]; then
     echo "lint: findings from ${failed[*]}" >&2
