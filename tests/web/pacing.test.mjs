@@ -6,7 +6,7 @@
 import assert from "node:assert/strict";
 import { before, test } from "node:test";
 
-import { recordFlight } from "./recorder.mjs";
+import { recordFlight } from "./flightcap_files.mjs";
 import { browser, server, serveSiteInChromium } from "./served_site.mjs";
 import { animationFramesAt, frameHash } from "./stand_ins.mjs";
 
