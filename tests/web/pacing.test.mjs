@@ -10,7 +10,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { before, test } from "node:test";
 
-import { recordFlight } from "./recorder.mjs";
+import { recordFlight } from "./flightcap_files.mjs";
 import { browser, server, serveSiteInChromium } from "./served_site.mjs";
 import { animationFramesAt, frameHash } from "./stand_ins.mjs";
 

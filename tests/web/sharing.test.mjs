@@ -16,7 +16,7 @@ import { before, test } from "node:test";
 import {
     act, Fingers, firstFrameShown, openAddress, openPage, readCanvas,
 } from "./page_driver.mjs";
-import { firstDifference, recordFlight } from "./recorder.mjs";
+import { firstDifference, recordFlight } from "./flightcap_files.mjs";
 import { browser, server, serveSiteInChromium } from "./served_site.mjs";
 import { animationFramesAt, frameHash } from "./stand_ins.mjs";
 
