@@ -70,10 +70,7 @@ PassRate SdlPlatform::requestedPassRate() {
     const char* value = std::getenv(passRateVariable);
     const std::optional<PassRate> rate = parsePassRate(value == nullptr ? "" : value);
     if (!rate) {
-        std::fprintf(stderr,
-                     "%s: %s must be a whole number of passes a second from 1 to %u, or "
-                     "\"display\" (it is \"%s\")\n",
-                     programName_, passRateVariable, maxPassRate, value);
+        std::fprintf(stderr, "%s: %s\n", programName_, passRateRefusal(value).c_str());
         std::exit(EXIT_FAILURE);
     }
     return *rate;

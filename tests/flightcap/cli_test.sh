@@ -84,6 +84,13 @@ for script in bad.txt range.txt none.txt; do
     grep -q "^flightcap: $work/$script" "$work/err" || fail "play of $script: $(cat "$work/err")"
 done
 expect_no_display play --play plasmafly --play "$work/good.txt"
+# A pass rate that is no rate is flightcap's own bad input, echoed without its control bytes.
+for mode in "--play good.txt" "--record rec.txt"; do
+    FLIGHT_PASS_RATE=$'\e[2J\nfast' expect_usage_error "$mode with a bad rate" \
+        mazewalk "${mode% *}" "$work/${mode#* }"
+    grep -q '^flightcap: FLIGHT_PASS_RATE must be .*(it is "\\x1b\[2J\\x0afast")$\|needs the desktop' \
+        "$work/err" || fail "$mode with a bad rate: $(cat -v "$work/err")"
+done
 
 grep -q "$work/bad.txt:2:" <("$flightcap" checkerfly --input "$work/bad.txt" --hash 2>&1) ||
     fail "bad script line: message does not name file and line"

@@ -429,6 +429,12 @@ test("bad files: one message naming the line, and the flight in progress flies o
             ["out-of-range.txt", "0 0 0 300\n",
                 /^out-of-range\.txt:1: scancode 300 is outside 0\.\.255$/],
             ["empty.txt", "\n# only a comment\n", /^empty\.txt: holds no input line/],
+            // The bytes as flightcap reads them: a byte order mark is no part of a number, and a
+            // Latin-1 byte is echoed as that byte.
+            ["marked.txt", Buffer.from([0xef, 0xbb, 0xbf, ...Buffer.from("0 0 0 0\n")]),
+                /^marked\.txt:1: h '\\xef\\xbb\\xbf0' is not an integer$/],
+            ["latin-1.txt", Buffer.from([...Buffer.from("0 0 0 caf"), 0xe9, 0x0a]),
+                /^latin-1\.txt:1: scancode 'caf\\xe9' is not an integer$/],
             ["huge.txt", Buffer.alloc(16 * 1024 * 1024 + 1, "0"),
                 /huge\.txt: is 16777217 bytes; an input script this page opens is at most 16777216/],
         ];
@@ -448,6 +454,27 @@ test("bad files: one message naming the line, and the flight in progress flies o
             assert.ok(await messageInView(page), `${name}: the message is in view`);
             await page.evaluate(() => window.scrollTo(0, 0));
         }
+        // A file that cannot be read (deleted since it was chosen, a folder dropped).
+        await page.evaluate(() => {
+            const transfer = new DataTransfer();
+            transfer.items.add(new File(["0 0 0 0\n"], "gone.txt", { type: "text/plain" }));
+            const [file] = transfer.files;
+            const gone = () => Promise.reject(new DOMException("gone", "NotFoundError"));
+            Object.assign(file, { arrayBuffer: gone, text: gone, stream: gone });
+            const canvas = document.getElementById("screen");
+            const files = [file];
+            for (const type of ["dragover", "drop"]) {
+                const event = new DragEvent(type, { dataTransfer: transfer, bubbles: true,
+                    cancelable: true });
+                Object.defineProperty(event.dataTransfer, "files", { value: files });
+                canvas.dispatchEvent(event);
+            }
+        });
+        await page.waitForFunction(() =>
+            document.getElementById("flight-message").textContent.startsWith("gone.txt"));
+        assert.equal(await page.evaluate(() =>
+            document.getElementById("flight-message").textContent),
+        "gone.txt: cannot be read (NotFoundError).");
         assert.equal(await advancesWithin(page, 2000), true, "the live flight goes on");
         assert.deepEqual(errors, []);
     } finally {

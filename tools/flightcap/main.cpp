@@ -1,4 +1,7 @@
 // flightcap: the flight recorder. Runs one program's scene headless and writes what it showed.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/flightcap/broken_pipe.h"
 #include "tools/flightcap/flight.h"
 #include "tools/flightcap/flight_link.h"
 #include "tools/flightcap/gif_writer.h"
@@ -30,13 +34,36 @@
 #ifdef FLIGHTCAP_DESKTOP_WINDOW
 #include <SDL.h>
 
+#include "platform/desktop/pass_rate.h"
 #include "platform/host_platform.h"
 #include "platform/sdl/sdl_platform.h"
 #endif
 
 namespace {
 
+// A standard descriptor the caller closed is held by /dev/null opened for reading only, so that
+// no file this run opens takes its number (and "/dev/stdout" its name): writes to it fail.
+void holdClosedStandardDescriptors() {
+    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+        if (::fcntl(descriptor, F_GETFD) < 0) {
+            const int held = ::open("/dev/null", O_RDONLY);
+            if (held >= 0 && held != descriptor) {
+                ::dup2(held, descriptor);
+                ::close(held);
+            }
+        }
+    }
+}
+
 #ifdef FLIGHTCAP_DESKTOP_WINDOW
+// The window's pass rate, checked as the recorder's own input before any window opens.
+void requirePassRate() {
+    const char* value = std::getenv(passRateVariable);
+    if (!parsePassRate(value == nullptr ? "" : value)) {
+        throw UsageError(passRateRefusal(value));
+    }
+}
+
 // The window's display, opened the way the window will open it; the platform's SDL_Init then
 // only counts up.
 void requireDisplay(const char* mode) {
@@ -52,6 +79,7 @@ void requireDisplay(const char* mode) {
 // it cannot record at all.
 int recordLive(const Options& options) {
 #ifdef FLIGHTCAP_DESKTOP_WINDOW
+    requirePassRate();
     StagedFile script(*options.record);  // a path that cannot be written is reported first
     // Without a display the recorder cannot record: its failure, reported as such, before the
     // platform's own would end the process.
@@ -71,7 +99,10 @@ int playLive(const Options& options) {
     // Without a display there is nothing to play in: the player's failure, reported as such,
     // once the script is known to be good and before the platform's own would end the process.
     return playFlight(*findScene(options.scene), hostPlatform(options.scene.c_str()), *options.play,
-                      [] { requireDisplay("--play"); });
+                      [] {
+                          requirePassRate();
+                          requireDisplay("--play");
+                      });
 #else
     (void)options;
     throw UsageError(
@@ -184,13 +215,15 @@ int flyAndWrite(const Options& options) {
     ProgressLine progress(passes);
     runFlight(scene, std::move(input), sinks, [&](uint32_t pass) { progress.update(pass); });
     progress.done(writtenOutputs(options, passes));
-    cleanup::keepCreatedFolders();
+    cleanup::keepOutputs();
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    holdClosedStandardDescriptors();
+    takeBrokenPipesAsErrors();
     try {
         const Options options = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
         if (options.help || options.version) {
@@ -204,8 +237,9 @@ int main(int argc, char** argv) {
         // destructor; what the run staged still goes.
         std::atexit(cleanup::removeAll);
         if (options.record) {
-            // The window takes SIGINT and SIGTERM as a close request, which completes the script.
-            cleanUpOnSignals({SIGHUP});
+            // The window takes SIGINT and SIGTERM as a close request, which completes the script;
+            // SIGHUP completes it too, then ends the process by that signal.
+            RecordingPlatform::endFlightOnHangUp();
             return recordLive(options);
         }
         if (options.play) {
@@ -216,10 +250,12 @@ int main(int argc, char** argv) {
         return flyAndWrite(options);
     } catch (const UsageError& error) {
         cleanup::removeAll();
+        endByBrokenPipeIfOne();
         std::fprintf(stderr, "flightcap: %s\n", error.what());
         return usageErrorStatus;
     } catch (const std::exception& error) {
         cleanup::removeAll();
+        endByBrokenPipeIfOne();
         std::fprintf(stderr, "flightcap: %s\n", shownText(error.what()).c_str());
         return 1;
     }

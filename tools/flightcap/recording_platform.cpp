@@ -1,13 +1,65 @@
 #include "tools/flightcap/recording_platform.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cinttypes>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
+#include "tools/flightcap/output_cleanup.h"
+#include "tools/flightcap/shown_text.h"
 #include "tools/flightcap/usage_error.h"
+
+namespace {
+
+volatile std::sig_atomic_t hangUpReceived = 0;
+
+void noteHangUp(int) {
+    hangUpReceived = 1;
+}
+
+// The recorder whose script an early exit saves; one flight at a time.
+std::atomic<RecordingPlatform*> liveRecorder{nullptr};
+
+void saveLiveRecorder() {
+    if (RecordingPlatform* recorder = liveRecorder.exchange(nullptr)) {
+        recorder->saveBeforeAnEarlyExit();
+    }
+}
+
+}  // namespace
+
+void RecordingPlatform::endFlightOnHangUp() {
+    struct sigaction action = {};
+    action.sa_handler = noteHangUp;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGHUP, &action, nullptr);
+}
+
+void RecordingPlatform::saveBeforeAnEarlyExit() {
+    if (committed_) {
+        return;
+    }
+    committed_ = true;
+    try {
+        script_.commit();
+        cleanup::keepOutputs();
+        std::fprintf(stderr,
+                     "flightcap: the flight was cut short (the window or its display went away); "
+                     "the %u passes flown so far are saved in %s\n",
+                     passes_, shownPath(script_.path()).c_str());
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "flightcap: %s\n", error.what());
+    }
+}
 
 RecordingPlatform::RecordingPlatform(Platform& inner, StagedFile& script, const char* program)
     : DisplayForwardingPlatform(inner), script_(script) {
+    static const bool handlerAdded = std::atexit(saveLiveRecorder) == 0;
+    (void)handlerAdded;
     std::fprintf(script_.stream(),
                  "# h v buttons scancode: one line a pass, recorded by flightcap%s%s\n",
                  program != nullptr ? " on " : "", program != nullptr ? program : "");
@@ -16,6 +68,11 @@ RecordingPlatform::RecordingPlatform(Platform& inner, StagedFile& script, const 
 void RecordingPlatform::setGraphicsMode() {
     inner_.setTitleMark("recording");
     inner_.setGraphicsMode();
+}
+
+RecordingPlatform::~RecordingPlatform() {
+    RecordingPlatform* self = this;
+    liveRecorder.compare_exchange_strong(self, nullptr);
 }
 
 MouseMotion RecordingPlatform::readMouseMotion() {
@@ -32,18 +89,28 @@ uint16_t RecordingPlatform::readMouseButtons() {
 
 uint8_t RecordingPlatform::readScanCode() {
     // The keyboard sample ends the pass, so it writes the pass's line.
-    step_.scanCode = inner_.readScanCode();
+    step_.scanCode = hangUpReceived != 0 ? escPressCode : inner_.readScanCode();
     // Buffered; a failed write leaves the stream's error flag set, which the commit reports.
     std::fprintf(script_.stream(), "%" PRId16 " %" PRId16 " %" PRIu16 " %" PRIu8 "\n",
                  step_.horizontal, step_.vertical, step_.buttons, step_.scanCode);
+    ++passes_;
+    liveRecorder = this;
     const uint8_t scanCode = step_.scanCode;
     step_ = {};
     return scanCode;
 }
 
 void RecordingPlatform::exitProgram(uint8_t status) {
+    liveRecorder = nullptr;
+    committed_ = true;
     try {
         script_.commit();
+        cleanup::keepOutputs();
+        if (hangUpReceived != 0) {
+            std::signal(SIGHUP, SIG_DFL);
+            std::raise(SIGHUP);
+            _exit(128 + SIGHUP);
+        }
     } catch (const UsageError& error) {
         // No exception leaves a platform call: the engine's frame has no handler for one.
         std::fprintf(stderr, "flightcap: %s\n", error.what());

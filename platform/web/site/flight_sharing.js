@@ -9,7 +9,8 @@ import { decodeFlight, encodeFlight, LinkError, maxFragmentLength, programs }
     from "./flight_link.js";
 import { FlightRecorder, maxPasses } from "./flight_recording.js";
 import { Replay } from "./flight_replay.js";
-import { flightOfScript, formatScript, maxScriptBytes, parseScript, ScriptError }
+import { flightOfScript, formatScript, maxScriptBytes, parseScript, readFileBytes, ScriptError,
+    shownPath }
     from "./flight_script.js";
 
 const byId = (id) => document.getElementById(id);
@@ -158,9 +159,18 @@ export class FlightSharing {
                 `opens is at most ${maxScriptBytes} bytes.`);
             return;
         }
+        let bytes;
+        try {
+            bytes = await readFileBytes(file);
+        } catch (error) {
+            // Gone since it was chosen, a folder dropped, no permission: the file's own line,
+            // and whatever flies goes on.
+            this.refuse(`${shownPath(file.name)}: cannot be read (${error.name ?? error}).`);
+            return;
+        }
         let readings;
         try {
-            readings = flightOfScript(parseScript(await file.text(), file.name), file.name);
+            readings = flightOfScript(parseScript(bytes, file.name), file.name);
         } catch (error) {
             if (!(error instanceof ScriptError)) {
                 throw error;
