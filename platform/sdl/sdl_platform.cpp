@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "platform/sdl/button_mask.h"
-#include "platform/sdl/frame_scaler.h"
-#include "platform/sdl/pass_rate.h"
+#include "platform/desktop/frame_scaler.h"
+#include "platform/desktop/pass_rate.h"
 
 namespace {
 

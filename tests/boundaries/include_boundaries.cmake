@@ -1,6 +1,7 @@
 # The layering, as the includes show it: the engine includes its own headers, the platform
 # interface (platform/platform.h) and the standard library, nothing else; a platform's folder
-# includes no other platform's files, and the interface no platform's.
+# includes no other platform's files, and the interface no platform's. The desktops' shared
+# folder (platform/desktop) is the one exception: the Linux and Windows desktops include it.
 #
 #   cmake -DROOT=<repository> -P include_boundaries.cmake
 #
@@ -41,7 +42,8 @@ foreach(file IN LISTS engine_files)
     endforeach()
 endforeach()
 
-# Each platform folder, and the interface beside them: no other platform's files.
+# Each platform folder, and the interface beside them: no other platform's files, but for what
+# the two desktops share (platform/desktop), which the Linux and Windows desktops include.
 file(GLOB_RECURSE platform_files ${ROOT}/platform/*.h ${ROOT}/platform/*.cpp)
 foreach(file IN LISTS platform_files)
     file(RELATIVE_PATH path ${ROOT}/platform ${file})
@@ -52,6 +54,9 @@ foreach(file IN LISTS platform_files)
     includes_of(${file} includes)
     foreach(include IN LISTS includes)
         if(include MATCHES "^\"platform/([^/\"]+)/" AND NOT CMAKE_MATCH_1 STREQUAL own)
+            if(CMAKE_MATCH_1 STREQUAL "desktop" AND own MATCHES "^(sdl|windows)$")
+                continue()
+            endif()
             report(${file} ${include} "one platform never uses another's files")
         endif()
     endforeach()

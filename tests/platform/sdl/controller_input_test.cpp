@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/sdl/stick_motion.h"
+#include "platform/desktop/stick_motion.h"
 
 namespace {
 

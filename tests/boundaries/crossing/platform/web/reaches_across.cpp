@@ -3,3 +3,6 @@
 #include "platform/web/web_platform.h"
 
 #include "platform/sdl/dac_colour.h"
+
+// The desktops' shared files are not the browser's.
+#include "platform/desktop/pass_clock.h"

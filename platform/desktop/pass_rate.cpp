@@ -1,4 +1,4 @@
-#include "platform/sdl/pass_rate.h"
+#include "platform/desktop/pass_rate.h"
 
 #include <charconv>
 

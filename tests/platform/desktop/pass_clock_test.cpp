@@ -1,4 +1,4 @@
-#include "platform/sdl/pass_clock.h"
+#include "platform/desktop/pass_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/sdl/pass_rate.h"
+#include "platform/desktop/pass_rate.h"
 
 namespace {
 
