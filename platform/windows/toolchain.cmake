@@ -20,6 +20,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Without -static an .exe needs MinGW's libgcc_s_seh-1.dll and libstdc++-6.dll beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+# Stripped: the symbols would triple the size of what a user downloads.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT -s)
 
 # Debian's wine64 puts its loader outside the PATH.
 find_program(FLIGHT_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_DEFAULT_PATH)

@@ -1,27 +1,9 @@
 #include "tools/flightcap/hash_printer.h"
 
-#include <openssl/evp.h>
-
 #include <cerrno>
 #include <cstring>
-#include <stdexcept>
 
 #include "tools/flightcap/usage_error.h"
-
-std::string frameHash(const uint8_t* bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(bytes, frameBufferSize, digest, &length, EVP_sha256(), nullptr) != 1) {
-        throw std::runtime_error("SHA-256 failed");
-    }
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned int i = 0; i < length; ++i) {
-        text += hex[digest[i] >> 4];
-        text += hex[digest[i] & 15];
-    }
-    return text;
-}
 
 void HashPrinter::frame(uint32_t pass, const uint8_t* bytes) {
     std::fprintf(out_, "frame %u %s\n", pass, frameHash(bytes).c_str());
