@@ -3,18 +3,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <thread>
 
+#include "platform/desktop/pass_rate.h"
+#include "platform/desktop/pictures_folder.h"
+#include "platform/desktop/screenshot.h"
 #include "platform/sdl/button_mask.h"
 #include "platform/desktop/frame_scaler.h"
-#include "platform/desktop/pass_rate.h"
-
-namespace {
-
-constexpr int defaultWindowWidth = 960;   // three window pixels per screen pixel across,
-constexpr int defaultWindowHeight = 720;  // 3.6 down: the 4:3 shape of a VGA monitor
-
-}  // namespace
 
 // Wayland is offered only where a compositor has announced itself: without one, the Wayland
 // library writes its own complaint to standard error before SDL could report anything.
@@ -38,6 +35,9 @@ Nanoseconds steadyNow() {
 }  // namespace
 
 PassRate SdlPlatform::requestedPassRate() {
+    if (options_.passRate) {
+        return *options_.passRate;
+    }
     const char* value = std::getenv(passRateVariable);
     const std::optional<PassRate> rate = parsePassRate(value == nullptr ? "" : value);
     if (!rate) {
@@ -81,9 +81,11 @@ void SdlPlatform::setGraphicsMode() {
     // Keys are read as the keyboard sent them; no text is composed from them.
     SDL_StopTextInput();
 
+    // Started fullscreen, the window keeps its size for when it leaves fullscreen.
+    const uint32_t fullscreen = options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
     window_ = SDL_CreateWindow(programName_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               defaultWindowWidth, defaultWindowHeight,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                               options_.windowSize.width, options_.windowSize.height,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | fullscreen);
     if (window_ == nullptr) {
         fail("cannot open a window");
     }
@@ -106,6 +108,7 @@ void SdlPlatform::setDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t
 }
 
 void SdlPlatform::presentFrame() {
+    ++passesPresented_;
     for (;;) {
         const PassStep step = passClock_->frameDrawn(steadyNow());
         switch (step.action) {
@@ -149,9 +152,8 @@ void SdlPlatform::showFrame() {
 void SdlPlatform::mapPalette(const SDL_PixelFormat* format) {
     for (size_t index = 0; index < dac_.size(); ++index) {
         const Rgb& entry = dac_[index];
-        windowPalette_[index] =
-            SDL_MapRGB(format, widenComponent(entry.red), widenComponent(entry.green),
-                       widenComponent(entry.blue));
+        windowPalette_[index] = SDL_MapRGB(format, widenComponent(entry.red),
+                                           widenComponent(entry.green), widenComponent(entry.blue));
     }
     windowBlack_ = SDL_MapRGB(format, 0, 0, 0);
     paletteFormat_ = format->format;
@@ -233,6 +235,10 @@ void SdlPlatform::handle(const SDL_Event& event) {
                 (event.key.keysym.mod & KMOD_ALT) != 0 && event.key.repeat == 0) {
                 toggleFullscreen();
             }
+            // The key still reaches the program, as every key does.
+            if (event.key.keysym.scancode == SDL_SCANCODE_F12 && event.key.repeat == 0) {
+                saveScreenshot();
+            }
             keyboard_.keyDown(event.key.keysym.scancode);
             break;
         case SDL_KEYUP:
@@ -261,6 +267,28 @@ void SdlPlatform::toggleFullscreen() {
     const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
                             SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void SdlPlatform::saveScreenshot() {
+    // Events are read between passes, when frame_ holds the whole frame of the last pass.
+    if (passesPresented_ == 0) {
+        return;
+    }
+    const std::optional<std::filesystem::path> folder = picturesFolder(processEnvironment);
+    if (!folder) {
+        std::fprintf(stderr, "%s: no screenshot: neither XDG_PICTURES_DIR nor HOME is set\n",
+                     programName_);
+        return;
+    }
+    const SavedScreenshot saved = ::saveScreenshot(
+        programName_, passesPresented_ - 1, frame_.data(), dac_, *folder, std::time(nullptr));
+    if (saved.path.empty()) {
+        std::fprintf(stderr, "%s: no screenshot: %s\n", programName_, saved.failure.c_str());
+        return;
+    }
+    std::printf("%s: screenshot of pass %u: %s\n", programName_, passesPresented_ - 1,
+                saved.path.c_str());
+    std::fflush(stdout);
 }
 
 void SdlPlatform::fail(const char* what) {

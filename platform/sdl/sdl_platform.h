@@ -14,11 +14,12 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/desktop/command_line.h"
+#include "platform/desktop/pass_rate.h"
 #include "platform/platform.h"
 #include "platform/sdl/controller_input.h"
 #include "platform/sdl/keyboard_port.h"
 #include "platform/desktop/pass_clock.h"
-#include "platform/desktop/pass_rate.h"
 
 // The value of SDL_HINT_VIDEODRIVER that the window is opened with. Without a display SDL would
 // fall back to an offscreen driver and run unseen; naming the real desktop drivers makes it fail
@@ -27,8 +28,10 @@ const char* desktopVideoDrivers();
 
 class SdlPlatform final : public Platform {
   public:
-    // The program's name titles its window and starts its error messages.
-    explicit SdlPlatform(const char* programName) : programName_(programName) {}
+    // The program's name titles its window and starts its error messages. The options say how
+    // the window starts; a pass rate among them takes the place of FLIGHT_PASS_RATE's.
+    explicit SdlPlatform(const char* programName, const DesktopOptions& options = {})
+        : programName_(programName), options_(options) {}
 
     void setGraphicsMode() override;
     void setTextMode() override;
@@ -50,9 +53,11 @@ class SdlPlatform final : public Platform {
     void capturePointer();
     void releasePointer();
     void toggleFullscreen();
+    void saveScreenshot();
     [[noreturn]] void fail(const char* what);
 
     const char* programName_;
+    DesktopOptions options_;
     SDL_Window* window_ = nullptr;
     std::array<Rgb, 256> dac_ = {};
     std::array<uint32_t, 256> windowPalette_ = {};  // each DAC entry as a pixel of the window
@@ -63,6 +68,7 @@ class SdlPlatform final : public Platform {
     KeyboardPort keyboard_;
     ControllerInput controllers_;
     ControllerInput::Reading controllerReading_;  // this pass's, taken with its motion
+    uint32_t passesPresented_ = 0;  // the frame in frame_ is that of pass passesPresented_ - 1
     bool closeRequested_ = false;
     bool pointerCaptured_ = false;
     // Buttons held when a click gave the pointer back; they count only once released.

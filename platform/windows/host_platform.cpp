@@ -1,5 +1,6 @@
-// The Windows build's platform: one Win32 window per program, in static storage for the life of
-// the process.
+// The Windows platform for tools that fly a scene in the window (flightcap's --record and
+// --play): one Win32 window in its default size, in static storage for the life of the process.
+// The tool's command line is its own; the programs read theirs in program_host_platform.cpp.
 #include "platform/host_platform.h"
 
 #include "platform/windows/windows_platform.h"

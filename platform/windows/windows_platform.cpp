@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int defaultWindowWidth = 960;   // three window pixels per screen pixel across,
-constexpr int defaultWindowHeight = 720;  // 3.6 down: the 4:3 shape of a VGA monitor
 constexpr DWORD windowedStyle = WS_OVERLAPPEDWINDOW;
 // Where a display reports no refresh rate, the common one.
 constexpr uint32_t assumedRefreshRate = 60;
@@ -81,6 +79,9 @@ std::string systemReason(DWORD error) {
 }  // namespace
 
 PassRate WindowsPlatform::requestedPassRate() {
+    if (options_.passRate) {
+        return *options_.passRate;
+    }
     const char* value = std::getenv(passRateVariable);
     const std::optional<PassRate> rate = parsePassRate(value == nullptr ? "" : value);
     if (!rate) {
@@ -120,8 +121,8 @@ void WindowsPlatform::setGraphicsMode() {
     if (RegisterClassExW(&windowClassInfo) == 0) {
         fail("cannot open a window", GetLastError());
     }
-    // The client area, where the picture goes, is 960 x 720 real pixels.
-    RECT frame = {0, 0, defaultWindowWidth, defaultWindowHeight};
+    // The client area, where the picture goes, in real pixels (960 x 720 unless asked).
+    RECT frame = {0, 0, options_.windowSize.width, options_.windowSize.height};
     AdjustWindowRectEx(&frame, windowedStyle, FALSE, 0);
     window_ = CreateWindowExW(0, windowClass, wideOf(programName_).c_str(), windowedStyle,
                               CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
@@ -161,6 +162,9 @@ void WindowsPlatform::setGraphicsMode() {
     frame_.fill(0);
     ShowWindow(window_, SW_SHOW);
     SetForegroundWindow(window_);
+    if (options_.fullscreen) {
+        toggleFullscreen();
+    }
     resizeSurface();
     capturePointer();
     drawFrame();

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/desktop/command_line.h"
 #include "platform/desktop/pass_clock.h"
 #include "platform/desktop/pass_rate.h"
 #include "platform/platform.h"
@@ -23,9 +24,12 @@
 
 class WindowsPlatform final : public Platform {
   public:
-    // The program's name titles its window and starts its error messages.
-    explicit WindowsPlatform(const char* programName)
-        : programName_(programName), controllers_(ControllerInput::systemReader()) {}
+    // The program's name titles its window and starts its error messages; the options say how
+    // the window starts (the programs' command line).
+    explicit WindowsPlatform(const char* programName, const DesktopOptions& options = {})
+        : programName_(programName),
+          options_(options),
+          controllers_(ControllerInput::systemReader()) {}
 
     void setGraphicsMode() override;
     void setTextMode() override;
@@ -57,6 +61,7 @@ class WindowsPlatform final : public Platform {
     [[noreturn]] void fail(const char* what, DWORD error);
 
     const char* programName_;
+    DesktopOptions options_;
     HWND window_ = nullptr;
     HANDLE timer_ = nullptr;
     HDC surfaceDc_ = nullptr;

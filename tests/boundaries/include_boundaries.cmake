@@ -42,8 +42,10 @@ foreach(file IN LISTS engine_files)
     endforeach()
 endforeach()
 
-# Each platform folder, and the interface beside them: no other platform's files, but for what
-# the two desktops share (platform/desktop), which the Linux and Windows desktops include.
+# Each platform folder, and the interface beside them: no other platform's files. The desktop
+# folder is no platform: it holds what the desktop platforms share (sdl, windows), with no
+# window system in it, and includes no platform's files itself.
+set(desktop_platforms sdl windows)
 file(GLOB_RECURSE platform_files ${ROOT}/platform/*.h ${ROOT}/platform/*.cpp)
 foreach(file IN LISTS platform_files)
     file(RELATIVE_PATH path ${ROOT}/platform ${file})
@@ -54,7 +56,7 @@ foreach(file IN LISTS platform_files)
     includes_of(${file} includes)
     foreach(include IN LISTS includes)
         if(include MATCHES "^\"platform/([^/\"]+)/" AND NOT CMAKE_MATCH_1 STREQUAL own)
-            if(CMAKE_MATCH_1 STREQUAL "desktop" AND own MATCHES "^(sdl|windows)$")
+            if(CMAKE_MATCH_1 STREQUAL "desktop" AND own IN_LIST desktop_platforms)
                 continue()
             endif()
             report(${file} ${include} "one platform never uses another's files")

@@ -1,10 +1,9 @@
 #include "tools/flightcap/png_writer.h"
 
-#include <png.h>
-
 #include <cstdio>
 #include <cstring>
 
+#include "platform/desktop/indexed_png.h"
 #include "tools/flightcap/output_folder.h"
 #include "tools/flightcap/shown_text.h"
 #include "tools/flightcap/staged_file.h"
@@ -18,20 +17,11 @@ void writePng(const std::filesystem::path& path, const std::vector<uint8_t>& fra
     scaleFrame(frame.data(), shape, picture);
     StagedFile file(path);
 
-    // libpng's simplified writer keeps its error handling (setjmp) to itself and reports
-    // through the return value. With 256 colour-map entries it writes colour type 3 at bit depth
-    // 8 and the colour map as the PLTE, unchanged.
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(shape.width());
-    image.height = static_cast<png_uint_32>(shape.height());
-    image.format = PNG_FORMAT_RGB_COLORMAP;
-    image.colormap_entries = 256;
-    if (png_image_write_to_stdio(&image, file.stream(), 0, picture.data(), shape.width(),
-                                 palette.data()) == 0) {
+    if (const char* failure = writeIndexedPng(file.stream(), picture.data(), shape.width(),
+                                              shape.height(), palette)) {
         const int code = file.writeError();
         throw UsageError(shownPath(path) + ": write failed (" +
-                         (code != 0 ? std::strerror(code) : image.message) + ")");
+                         (code != 0 ? std::strerror(code) : failure) + ")");
     }
     file.commit();
 }

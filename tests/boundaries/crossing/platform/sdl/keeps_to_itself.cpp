@@ -4,3 +4,4 @@
 #include "platform/desktop/pass_clock.h"
 #include "platform/host_platform.h"
 #include "platform/sdl/sdl_platform.h"
+#include "platform/desktop/command_line.h"

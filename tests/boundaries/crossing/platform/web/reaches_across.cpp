@@ -1,8 +1,7 @@
-// A platform's own files and the interface, then another platform's.
+// A platform's own files and the interface, then another platform's, and the desktop
+// platforms' shared files, which the browser's is not.
 #include "platform/platform.h"
 #include "platform/web/web_platform.h"
 
 #include "platform/sdl/dac_colour.h"
-
-// The desktops' shared files are not the browser's.
-#include "platform/desktop/pass_clock.h"
+#include "platform/desktop/command_line.h"
