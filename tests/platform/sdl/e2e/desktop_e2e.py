@@ -20,6 +20,14 @@
       refused with one line on standard error before any window opens.
   desktop_e2e.py no-display PROGRAM
       Without a display the program must fail: one line on standard error, non-zero status.
+  desktop_e2e.py windows-close PROGRAM FLIGHTCAP SCENE CLOSE_REQUEST
+      A Windows program sees no signals: ends it with a window manager's close request, Alt+F4
+      and Esc held in turn, each time status 0 and nothing written.
+
+desktop_e2e.py --runner WRAPPER [--first-move-echo] MODE ...
+      Starts the program through WRAPPER (a Windows program under Wine). --first-move-echo
+      allows for Wine 8's first motion after start, which arrives with the pointer's position
+      in the window added: the first move the tests send is expected with that echo.
 
 E2E_VERBOSE=1 prints the input placements after each matched screenshot on standard error.
 """
@@ -31,6 +39,7 @@ import sys
 import tempfile
 import time
 
+import observed_program
 from observed_program import PACED_RATE_LIMIT, Observer, RunningProgram, measure_rate
 from recorded_flight import FlightTracker, Recorder
 from x_session import TestFailure, XSession
@@ -38,6 +47,20 @@ from x_session import TestFailure, XSession
 # The X server's screen, where the program's window opens centred.
 SCREEN_WIDTH = 1280
 SCREEN_HEIGHT = 1024
+# Set by --first-move-echo.
+FIRST_MOVE_ECHO = False
+
+
+def first_move(session, window, h, v):
+    """The move the program reads for the first relative move (h, v) it is sent: under Wine 8 the
+    pointer's position in the window comes with it, once."""
+    if not FIRST_MOVE_ECHO:
+        return ("move", h, v)
+    pointer = dict(item.split(":") for item in
+                   session.run("xdotool", "getmouselocation").decode().split()[:2])
+    geometry = session.run("xdotool", "getwindowgeometry", window).decode()
+    x, y = (int(n) for n in geometry.split("Position:")[1].split()[0].split(","))
+    return ("move", h + int(pointer["x"]) - x, v + int(pointer["y"]) - y)
 
 
 def fly(program_path, flightcap, scene):
@@ -54,7 +77,8 @@ def fly(program_path, flightcap, scene):
 
             # Relative moves only: in relative mode an absolute move gives no motion. Odd counts
             # check the halving of the horizontal one.
-            send("turn right", ("move", 40, 0), "mousemove_relative", "--", "40", "0")
+            send("turn right", first_move(session, program.window, 40, 0), "mousemove_relative",
+                 "--", "40", "0")
             send("tilt", ("move", 0, -12), "mousemove_relative", "--", "0", "-12")
             send("turn left and tilt", ("move", -25, 9), "mousemove_relative", "--", "-25", "9")
             # Buttons: X numbers them left 1, middle 2, right 3; the mask has right before middle.
@@ -123,7 +147,8 @@ def window_manager(program_path, flightcap, scene):
 
             wait_for("the window manager focusing the window",
                      lambda: active_window() == program.window)
-            observer.send("turn", ("move", 30, 0), ("mousemove_relative", "--", "30", "0"))
+            observer.send("turn", first_move(session, program.window, 30, 0),
+                          ("mousemove_relative", "--", "30", "0"))
 
             for what, size in (("fullscreen", (SCREEN_WIDTH, SCREEN_HEIGHT)),
                                ("windowed again", (960, 720))):
@@ -197,13 +222,39 @@ def close(program_path, flightcap, scene, close_request):
         print(f"{scene}: ends with status 0 on SIGTERM, SIGINT and a close request")
 
 
+def windows_close(program_path, flightcap, scene, close_request):
+    with XSession(f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24") as session:
+        for how in ("close request", "Alt+F4", "Esc held"):
+            program = RunningProgram(session, program_path)
+            try:
+                tracker = FlightTracker(Recorder(flightcap, scene), 2.0 * PACED_RATE_LIMIT)
+                observer = Observer(program, tracker)
+                observer.settle("first frame", patience=10.0, unmatched_ok=True)
+                if how == "close request":
+                    session.run(close_request, program.window)
+                    program.expect_clean_end(5.0, how)
+                elif how == "Alt+F4":
+                    session.xdotool("key", "alt+F4")
+                    program.expect_clean_end(5.0, how)
+                else:
+                    try:
+                        session.xdotool("keydown", "Escape")
+                        program.expect_clean_end(5.0, how)
+                    finally:
+                        session.run("xdotool", "keyup", "Escape", check=False)
+            finally:
+                program.stop()
+        print(f"{scene}: ends with status 0 on a close request, Alt+F4 and Esc held")
+
+
 # Wide enough for a loaded 2-core machine, narrow enough to tell 70 from a 60 Hz display's
 # refresh. The precise figure comes from scripts/pacing-figures.sh.
 PASS_RATE_RANGE = (64.0, 76.0)
 
 
 def pace(program_path, flightcap, scene):
-    result = subprocess.run([program_path], env={**os.environ, "FLIGHT_PASS_RATE": "fast"},
+    result = subprocess.run([*observed_program.RUNNER, program_path],
+                            env={**os.environ, "FLIGHT_PASS_RATE": "fast"},
                             stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
     lines = result.stderr.decode(errors="replace").splitlines()
     if result.returncode == 0 or len(lines) != 1 or "FLIGHT_PASS_RATE" not in lines[0]:
@@ -238,7 +289,8 @@ def no_display(program_path):
     free = next(n for n in range(400, 1000)
                 if not os.path.exists(f"/tmp/.X11-unix/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock"))
     for label, env in (("no DISPLAY", base), ("no server at the DISPLAY", {**base, "DISPLAY": f":{free}"})):
-        result = subprocess.run([program_path], env=env, stdin=subprocess.DEVNULL,
+        result = subprocess.run([*observed_program.RUNNER, program_path], env=env,
+                                stdin=subprocess.DEVNULL,
                                 capture_output=True, timeout=20)
         lines = result.stderr.decode(errors="replace").splitlines()
         if result.returncode == 0:
@@ -251,8 +303,16 @@ def no_display(program_path):
 
 
 def main(arguments):
+    global FIRST_MOVE_ECHO
+    if arguments[:1] == ["--runner"] and len(arguments) > 1:
+        observed_program.RUNNER = [arguments[1]]
+        arguments = arguments[2:]
+    if arguments[:1] == ["--first-move-echo"]:
+        FIRST_MOVE_ECHO = True
+        arguments = arguments[1:]
     modes = {"flight": (fly, 3), "window-manager": (window_manager, 3), "close": (close, 4),
-             "pace": (pace, 3), "no-display": (no_display, 1)}
+             "pace": (pace, 3), "no-display": (no_display, 1),
+             "windows-close": (windows_close, 4)}
     if not arguments or arguments[0] not in modes or len(arguments) != modes[arguments[0]][1] + 1:
         print(__doc__, file=sys.stderr)
         return 2

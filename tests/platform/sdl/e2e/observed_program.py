@@ -16,6 +16,9 @@ from x_session import TestFailure
 # paced at all.
 PACED_RATE_LIMIT = 150.0
 VERBOSE = bool(os.environ.get("E2E_VERBOSE"))
+# What starts a program: nothing for a program of this system, a Wine wrapper for a Windows one
+# (desktop_e2e.py --runner).
+RUNNER = []
 
 
 class RunningProgram:
@@ -35,7 +38,7 @@ class RunningProgram:
         self.running_since = time.monotonic()
         # SIGINT at its default, as in a terminal, whatever this test inherited.
         self.process = subprocess.Popen(
-            [program, *arguments], env={**session.environment(), **(environment or {})},
+            [*RUNNER, program, *arguments], env={**session.environment(), **(environment or {})},
             stdin=subprocess.DEVNULL,
             stdout=self.stdout, stderr=self.stderr,
             preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
