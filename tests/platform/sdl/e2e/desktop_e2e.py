@@ -27,7 +27,7 @@
 desktop_e2e.py --runner WRAPPER [--first-move-echo] MODE ...
       Starts the program through WRAPPER (a Windows program under Wine). --first-move-echo
       allows for Wine 8's first motion after start, which arrives with the pointer's position
-      in the window added: the first move the tests send is expected with that echo.
+      in the window added: the pointer goes to the window's corner first, so that echo is 0.
 
 E2E_VERBOSE=1 prints the input placements after each matched screenshot on standard error.
 """
@@ -51,22 +51,20 @@ SCREEN_HEIGHT = 1024
 FIRST_MOVE_ECHO = False
 
 
-def first_move(session, window, h, v):
-    """The move the program reads for the first relative move (h, v) it is sent: under Wine 8 the
-    pointer's position in the window comes with it, once."""
-    if not FIRST_MOVE_ECHO:
-        return ("move", h, v)
-    pointer = dict(item.split(":") for item in
-                   session.run("xdotool", "getmouselocation").decode().split()[:2])
-    geometry = session.run("xdotool", "getwindowgeometry", window).decode()
-    x, y = (int(n) for n in geometry.split("Position:")[1].split()[0].split(","))
-    return ("move", h + int(pointer["x"]) - x, v + int(pointer["y"]) - y)
+def absorb_first_move_echo(session, window):
+    """Under Wine 8 the first motion after start comes with the pointer's position in the window
+    added, once. A first move of the pointer to the window's corner, before the flight's own
+    moves, makes that echo nothing (an absolute move gives no motion of its own)."""
+    if FIRST_MOVE_ECHO:
+        session.xdotool("mousemove", "--window", window, "0", "0")
+        time.sleep(0.1)
 
 
 def fly(program_path, flightcap, scene):
     with XSession(f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24") as session:
         program = RunningProgram(session, program_path)
         try:
+            absorb_first_move_echo(session, program.window)
             recorder = Recorder(flightcap, scene)
             tracker, observer, rate = measure_rate(program, recorder)
             tracker.max_rate = PACED_RATE_LIMIT
@@ -77,8 +75,7 @@ def fly(program_path, flightcap, scene):
 
             # Relative moves only: in relative mode an absolute move gives no motion. Odd counts
             # check the halving of the horizontal one.
-            send("turn right", first_move(session, program.window, 40, 0), "mousemove_relative",
-                 "--", "40", "0")
+            send("turn right", ("move", 40, 0), "mousemove_relative", "--", "40", "0")
             send("tilt", ("move", 0, -12), "mousemove_relative", "--", "0", "-12")
             send("turn left and tilt", ("move", -25, 9), "mousemove_relative", "--", "-25", "9")
             # Buttons: X numbers them left 1, middle 2, right 3; the mask has right before middle.
@@ -147,8 +144,8 @@ def window_manager(program_path, flightcap, scene):
 
             wait_for("the window manager focusing the window",
                      lambda: active_window() == program.window)
-            observer.send("turn", first_move(session, program.window, 30, 0),
-                          ("mousemove_relative", "--", "30", "0"))
+            absorb_first_move_echo(session, program.window)
+            observer.send("turn", ("move", 30, 0), ("mousemove_relative", "--", "30", "0"))
 
             for what, size in (("fullscreen", (SCREEN_WIDTH, SCREEN_HEIGHT)),
                                ("windowed again", (960, 720))):
