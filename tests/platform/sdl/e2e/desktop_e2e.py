@@ -286,6 +286,7 @@ def no_display(program_path):
     free = next(n for n in range(400, 1000)
                 if not os.path.exists(f"/tmp/.X11-unix/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock"))
     for label, env in (("no DISPLAY", base), ("no server at the DISPLAY", {**base, "DISPLAY": f":{free}"})):
+        observed_program.end_runner_server()
         result = subprocess.run([*observed_program.RUNNER, program_path], env=env,
                                 stdin=subprocess.DEVNULL,
                                 capture_output=True, timeout=20)

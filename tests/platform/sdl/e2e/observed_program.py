@@ -21,6 +21,14 @@ VERBOSE = bool(os.environ.get("E2E_VERBOSE"))
 RUNNER = []
 
 
+def end_runner_server():
+    """A Wine prefix's server and its desktop process belong to the X display they started on:
+    each program under Wine starts with the prefix's server ended (wine_run.sh --end-server)."""
+    if RUNNER:
+        subprocess.run([*RUNNER, "--end-server"], stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+
+
 class RunningProgram:
     """The real program in the X session, its output kept in files.
 
@@ -36,6 +44,7 @@ class RunningProgram:
         self.stderr = open(os.path.join(self.folder.name, "stderr"), "w+b")
         self.ran = 0.0
         self.running_since = time.monotonic()
+        end_runner_server()
         # SIGINT at its default, as in a terminal, whatever this test inherited.
         self.process = subprocess.Popen(
             [*RUNNER, program, *arguments], env={**session.environment(), **(environment or {})},
