@@ -18,4 +18,7 @@ scripts/configure.sh package \
 cmake --build --preset package >/dev/null
 rm -f build/package/*.deb
 cpack --preset package >/dev/null
+# The Windows downloads beside it: build/package/flight-demos-VERSION-win64.zip and
+# flight-demos-VERSION-win64-setup.exe, from the windows preset (scripts/package-windows.sh).
+scripts/package-windows.sh >/dev/null
 ls build/package/*.deb
