@@ -21,6 +21,11 @@ for preset in release sanitize; do
     cmake --build --preset "$preset"
     ctest --preset "$preset"
 done
+
+# --- Windows: the programs and the flight recorder cross-built for Windows and tested under Wine
+# against the release build's recorder, then the zip and the installer (scripts/test-windows.sh).
+scripts/test-windows.sh
+
 # The parsers of outside input under libFuzzer, 20 s each from their seed corpora.
 cmake --preset fuzz
 cmake --build --preset fuzz
