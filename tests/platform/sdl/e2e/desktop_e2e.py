@@ -25,7 +25,8 @@
       and Esc held in turn, each time status 0 and nothing written.
 
 desktop_e2e.py --runner WRAPPER [--first-move-echo] MODE ...
-      Starts the program through WRAPPER (a Windows program under Wine). --first-move-echo
+      Starts the program through WRAPPER (a Windows program under Wine), whose screenshots may
+      catch the window between two frames: they are taken again. --first-move-echo
       allows for Wine 8's first motion after start, which arrives with the pointer's position
       in the window added: the pointer goes to the window's corner first, so that echo is 0.
 
@@ -58,6 +59,13 @@ def absorb_first_move_echo(session, window):
     if FIRST_MOVE_ECHO:
         session.xdotool("mousemove", "--window", window, "0", "0")
         time.sleep(0.1)
+
+
+def window_size(session, program):
+    geometry = session.run("xdotool", "getwindowgeometry", program.window, check=False).decode()
+    if "Geometry:" not in geometry:
+        return None
+    return tuple(int(n) for n in geometry.split("Geometry:")[1].split()[0].split("x"))
 
 
 def fly(program_path, flightcap, scene):
@@ -137,20 +145,20 @@ def window_manager(program_path, flightcap, scene):
 
             wait_for("the window manager starting", lambda: os.path.exists(ready))
             program = RunningProgram(session, program_path)
+            wait_for("the window manager focusing the window",
+                     lambda: active_window() == program.window)
+            absorb_first_move_echo(session, program.window)
             recorder = Recorder(flightcap, scene)
             tracker, observer, _ = measure_rate(program, recorder)
             tracker.max_rate = PACED_RATE_LIMIT
             x = session.xdotool
-
-            wait_for("the window manager focusing the window",
-                     lambda: active_window() == program.window)
-            absorb_first_move_echo(session, program.window)
             observer.send("turn", ("move", 30, 0), ("mousemove_relative", "--", "30", "0"))
 
             for what, size in (("fullscreen", (SCREEN_WIDTH, SCREEN_HEIGHT)),
                                ("windowed again", (960, 720))):
                 x("key", "alt+Return")
-                time.sleep(0.3)
+                wait_for(f"the window going {what}", lambda: window_size(session, program) == size)
+                time.sleep(0.1)
                 picture = observer.settle(what, patience=2.0)
                 if (picture.width, picture.height) != size:
                     raise TestFailure(f"{what}: the window is {picture.width}x{picture.height}")
@@ -304,6 +312,8 @@ def main(arguments):
     global FIRST_MOVE_ECHO
     if arguments[:1] == ["--runner"] and len(arguments) > 1:
         observed_program.RUNNER = [arguments[1]]
+        observed_program.RETAKE_UNMATCHED = True
+        observed_program.PATIENCE_FACTOR = 3.0
         arguments = arguments[2:]
     if arguments[:1] == ["--first-move-echo"]:
         FIRST_MOVE_ECHO = True

@@ -19,6 +19,12 @@ VERBOSE = bool(os.environ.get("E2E_VERBOSE"))
 # What starts a program: nothing for a program of this system, a Wine wrapper for a Windows one
 # (desktop_e2e.py --runner).
 RUNNER = []
+# Under Wine a screenshot can catch the window between two frames (Wine hands its window's
+# pixels to the X server through shared memory, which the next frame may overwrite before the
+# server has read it), and a loaded machine slows Wine's windows down: there a screenshot that
+# shows no frame is taken again, and the patience is longer. Set by desktop_e2e.py --runner.
+RETAKE_UNMATCHED = False
+PATIENCE_FACTOR = 1.0
 
 
 def end_runner_server():
@@ -138,7 +144,8 @@ class Observer:
         since, is taken again; `unmatched_ok` allows the same for a window that shows no frame
         yet. `patience` is counted in the program's running time.
         """
-        deadline = self.program.clock() + patience
+        deadline = self.program.clock() + patience * PATIENCE_FACTOR
+        unmatched_ok = unmatched_ok or RETAKE_UNMATCHED
         try:
             while True:
                 if not self.program.alive():
