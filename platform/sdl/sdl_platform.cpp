@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/desktop/frame_scaler.h"
 #include "platform/desktop/pass_rate.h"
 #include "platform/desktop/pictures_folder.h"
 #include "platform/desktop/screenshot.h"
 #include "platform/sdl/button_mask.h"
-#include "platform/desktop/frame_scaler.h"
 
 // Wayland is offered only where a compositor has announced itself: without one, the Wayland
 // library writes its own complaint to standard error before SDL could report anything.
