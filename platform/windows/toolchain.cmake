@@ -33,5 +33,7 @@ get_filename_component(wine_folder ${FLIGHT_WINE} DIRECTORY)
 find_program(FLIGHT_WINESERVER NAMES wineserver PATHS ${wine_folder} NO_DEFAULT_PATH)
 find_program(FLIGHT_WINESERVER NAMES wineserver)
 set(FLIGHT_WINEPREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+# No Mono or Gecko: nothing here needs them, and a new prefix would offer to download them.
+set(FLIGHT_WINE_ENVIRONMENT WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)
 set(CMAKE_CROSSCOMPILING_EMULATOR
-    /usr/bin/env WINEPREFIX=${FLIGHT_WINEPREFIX} WINEDEBUG=-all ${FLIGHT_WINE})
+    /usr/bin/env WINEPREFIX=${FLIGHT_WINEPREFIX} ${FLIGHT_WINE_ENVIRONMENT} ${FLIGHT_WINE})

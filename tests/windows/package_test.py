@@ -45,7 +45,8 @@ class Wine:
     def __init__(self, wine, wineserver, prefix):
         self.wine = wine
         self.wineserver = wineserver
-        self.env = {**os.environ, "WINEPREFIX": prefix, "WINEDEBUG": "-all"}
+        self.env = {**os.environ, "WINEPREFIX": prefix, "WINEDEBUG": "-all",
+                    "WINEDLLOVERRIDES": "mscoree,mshtml="}
         self.env.pop("DISPLAY", None)  # nothing here opens a window
         self.drive = os.path.join(prefix, "drive_c")
 
