@@ -1,7 +1,7 @@
 // The renderer and start-up benchmarks. Per scene and camera: the frame on every render path
 // this processor runs, the frame as runScene draws it (the widest path), the plain reference
-// renderer, the floor (the row setup, computed offsets, byte loads and 32-byte stores, no pixel
-// rule; on AVX2 processors) and the bound (the frame's texels copied at offsets recorded once).
+// renderer and the floor (the row setup, computed offsets, byte loads and 32-byte stores, no pixel
+// rule; on AVX2 processors), the one reference the ratios are taken to.
 // Per scene: the sine table and the texture fill. scripts/bench.sh runs them with repetitions and
 // prints the table of medians.
 #include <benchmark/benchmark.h>
@@ -46,7 +46,7 @@ struct alignas(64) Frame {
     uint8_t bytes[frameBufferSize];
 };
 
-// Every path must draw the frame the bound's offsets describe before its time means anything.
+// Every path must draw the frame the recorded offsets describe before its time means anything.
 template <SceneProfile P>
 bool pathDrawsTheBoundFrame(const SceneWorld& world, const Camera& camera,
                             const std::vector<uint16_t>& offsets, RenderPath path) {
@@ -61,7 +61,7 @@ bool pathDrawsTheBoundFrame(const SceneWorld& world, const Camera& camera,
     return std::memcmp(drawn->bytes, expected->bytes, frameBufferSize) == 0;
 }
 
-// The floor must fetch exactly the texels the bound's offsets name, unshaded.
+// The floor must fetch exactly the texels the recorded offsets name, unshaded.
 template <SceneProfile P>
 bool floorDrawsTheBoundTexels(const SceneWorld& world, const Camera& camera,
                               const std::vector<uint16_t>& offsets) {
@@ -118,9 +118,6 @@ bool registerScene(const char* scene) {
         });
         registerFrameBenchmark(name + "reference", [world, camera](uint8_t* out) {
             renderReferenceFrame<P>(camera, world->sine, world->block, out);
-        });
-        registerFrameBenchmark(name + "bound", [world, offsets](uint8_t* out) {
-            copyTexelsAtOffsets(offsets->data(), world->block, out);
         });
 #if FLIGHT_X86_ROW_KERNELS
         if (renderPathRuns(RenderPath::avx2)) {

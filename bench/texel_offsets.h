@@ -1,6 +1,7 @@
-// The bound a renderer is measured against: the frame's own 64000 texel fetches and 64000 stores
-// and nothing else. The offsets are recorded once from the plain row setup, so the bound touches
-// the texture block in exactly the pattern the renderer does.
+// The frame's own 64000 texel offsets, recorded from the plain row setup: what every path and
+// the floor are checked against before they are timed. (A copy of the texels at these offsets
+// was once timed as a bound; read from a 128 KB array, it was slower than the shipped frame in
+// every case, so it bounded nothing.)
 #pragma once
 
 #include <cstdint>
@@ -26,16 +27,4 @@ std::vector<uint16_t> recordTexelOffsets(const Camera& camera, const SineTable& 
         }
     }
     return offsets;
-}
-
-// One byte load at each recorded offset and one byte store per pixel. Kept out of line so that
-// it is measured as the loop it is, and aligned so that the loop, a few instructions, never
-// straddles a 64-byte block of code: straddling one makes it take 2.0 cycles a pixel, not 1.2,
-// for reasons that have nothing to do with the frame.
-[[gnu::noinline, gnu::aligned(64)]] inline void copyTexelsAtOffsets(const uint16_t* offsets,
-                                                                    const TextureBlock& block,
-                                                                    uint8_t* frame) {
-    for (int pixel = 0; pixel < frameBufferSize; ++pixel) {
-        frame[pixel] = block.bytes[offsets[pixel]];
-    }
 }

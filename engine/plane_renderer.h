@@ -7,13 +7,15 @@
 // step quotients are the exception, formed from full 32-bit products before the division.
 //
 // The pixel loop below is the portable path. x86-64 builds also carry vector kernels
-// (plane_rows_x86.h) and draw with the widest the processor runs; the 16-bit real-mode build
-// draws with its own kernel (plane_rows_real_mode.h). Every path draws the same bytes.
+// (plane_rows_x86.h) and draw with the widest the processor runs, as the SIMD128 WebAssembly
+// module does with its own (plane_rows_wasm.h); the 16-bit real-mode build draws with its own
+// kernel (plane_rows_real_mode.h). Every path draws the same bytes.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/plane_rows_real_mode.h"
+#include "engine/plane_rows_wasm.h"
 #include "engine/plane_rows_x86.h"
 #include "engine/render_path.h"
 #include "engine/scene_profile.h"
@@ -112,7 +114,7 @@ inline void drawRow(const RowSetup& setup, const TextureBlock& block, uint8_t* o
     }
 }
 
-#if FLIGHT_X86_ROW_KERNELS
+#if FLIGHT_VECTOR_ROW_KERNELS
 // What a row kernel takes of a row's setup.
 inline RowWalk rowWalkOf(const RowSetup& setup, const TextureBlock& block) {
     return {setup.ceilingRow ? block.ceilingPlane() : block.floorPlane(),
@@ -145,6 +147,12 @@ HeadingPair renderFrame(const Camera& camera, const SineTable& sine, const Textu
             } else {
                 drawRowSse2<P>(walk, out);
             }
+            continue;
+        }
+#endif
+#if FLIGHT_WASM_ROW_KERNELS
+        if (path == RenderPath::simd128) {
+            drawRowSimd128<P>(rowWalkOf(setup, block), out);
             continue;
         }
 #endif

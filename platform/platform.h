@@ -67,6 +67,10 @@ class Platform {
     // Ends the process with the status on a real platform and never returns there. A platform
     // made for tests and tools returns instead, and the engine then hands the status back.
     virtual void exitProgram(uint8_t status) = 0;
+    // A short mark after the program's name in its window title ("recording"); an empty one
+    // takes it away. The flight recorder's window modes set it, the engine never does, and a
+    // platform without a window title ignores it.
+    virtual void setTitleMark(const char* mark) { (void)mark; }
 
   protected:
     ~Platform() = default;

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the optimised preset and runs the renderer and start-up benchmarks with repetitions,
 # then prints one table of medians: per scene and camera the floor (the frame's row setup,
-# computed offsets, byte loads and 32-byte stores, no pixel rule), each render path, the frame as
-# shipped and the bound, in ns per frame, frames per second and the ratio to the floor measured
-# in the same run.
+# computed offsets, byte loads and 32-byte stores, no pixel rule), each render path and the frame
+# as shipped, in CPU ns per frame, frames per second and the ratios to the floor measured in the
+# same run, by CPU time and by wall-clock time.
 #
 #   scripts/bench.sh [--repetitions N] [--filter REGEX] [--json FILE]
 set -euo pipefail

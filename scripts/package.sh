@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Sets up and builds the Debian package, build/package/flight-demos_VERSION_ARCH.deb: the desktop
-# programs and the flight recorder (the package preset, for /usr), with the web site and the DOS
-# programs that the web and dos presets build, menu entries, icons, metainfo and manual pages.
-# Prints the package's path as its last line.
+# Sets up and builds the Debian packages in build/package/ (the package preset, for /usr):
+# flight-demos_VERSION_ARCH.deb, the desktop programs with the web site and the DOS programs
+# that the web and dos presets build, menu entries, icons, metainfo and manual pages; and
+# flightcap_VERSION_ARCH.deb, the flight recorder. Prints the packages' paths, one a line, last.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh run web dos package windows
 for preset in web dos; do
     scripts/configure.sh "$preset" >/dev/null
     cmake --build --preset "$preset" >/dev/null

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 inline constexpr uint32_t defaultPassRate = 70;
@@ -19,3 +20,8 @@ struct PassRate {
 
 // The rate a variable's value asks for; nothing for a value that is no rate.
 std::optional<PassRate> parsePassRate(std::string_view value);
+
+// Why a value is no rate, for one line of standard error: the value as given, its control,
+// non-ASCII and backslash bytes written as escapes ("\x1b", "\\") and cut after 40 characters,
+// so nothing in the environment reaches the terminal raw.
+std::string passRateRefusal(std::string_view value);

@@ -27,13 +27,15 @@ std::string screenshotName(const char* programName, const std::tm& localTime, ui
                            int attempt) {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &localTime);
-    char number[32];
-    std::snprintf(number, sizeof number, "%05u", pass);
-    std::string name = std::string(programName) + "-" + stamp + "-" + number;
+    char tail[64];
     if (attempt > 1) {
-        name += "-" + std::to_string(attempt);
+        std::snprintf(tail, sizeof tail, "-%s-%05u-%d.png", stamp, pass, attempt);
+    } else {
+        std::snprintf(tail, sizeof tail, "-%s-%05u.png", stamp, pass);
     }
-    return name + ".png";
+    std::string name(programName);
+    name.append(tail);
+    return name;
 }
 
 SavedScreenshot saveScreenshot(const char* programName, uint32_t pass, const uint8_t* frame,

@@ -34,7 +34,16 @@ uint8_t DosPlatform::readScanCode() {
     return dos::readKeyboardData();
 }
 
+// The keys typed during the flight, the Esc that ended it included, would otherwise reach the
+// DOS prompt (COMMAND.COM echoes Esc as a backslash and a new line). While Esc is still held its
+// repeats go on filling the buffer, so the buffer is emptied once the port shows another byte
+// (the release, as a rule).
 void DosPlatform::exitProgram(uint8_t status) {
+    while (dos::readKeyboardData() == escPressCode) {
+    }
+    while (dos::keyWaiting()) {
+        dos::takeKey();
+    }
     dos::terminate(status);
 }
 

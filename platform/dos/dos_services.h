@@ -43,6 +43,20 @@ inline uint8_t readKeyboardData() {
     return readPort(0x60);
 }
 
+// INT 16h functions 01h (is a key waiting? ZF clear if so) and 00h (take it): the BIOS
+// keyboard buffer, which the keyboard interrupt fills with every key typed while a program runs.
+inline bool keyWaiting() {
+    uint16_t ax = 0x0100;
+    uint8_t none = 0;
+    asm volatile("int $0x16\n\tsetz %1" : "+a"(ax), "=qm"(none) : : "memory", "cc");
+    return none == 0;
+}
+
+inline void takeKey() {
+    uint16_t ax = 0x0000;
+    asm volatile("int $0x16" : "+a"(ax) : : "memory", "cc");
+}
+
 struct MouseCounts {
     uint16_t horizontal = 0;
     uint16_t vertical = 0;

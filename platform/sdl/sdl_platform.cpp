@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "platform/desktop/frame_scaler.h"
@@ -12,6 +13,7 @@
 #include "platform/desktop/pictures_folder.h"
 #include "platform/desktop/screenshot.h"
 #include "platform/sdl/button_mask.h"
+#include "platform/sdl/window_icon.h"
 
 // Wayland is offered only where a compositor has announced itself: without one, the Wayland
 // library writes its own complaint to standard error before SDL could report anything.
@@ -21,10 +23,37 @@ const char* desktopVideoDrivers() {
     return compositorAnnounced ? "x11,wayland" : "x11";
 }
 
+// A program built with its icons links its own; others (the flight recorder) show none.
+__attribute__((weak)) WindowIcon programWindowIcon() {
+    return {};
+}
+
 namespace {
 
 // Where a display reports no refresh rate (Xvfb), the common one.
 constexpr int assumedRefreshRate = 60;
+
+// The keys that steer, by their place on the keyboard.
+std::optional<SteeringKey> steeringKeyOf(SDL_Scancode key) {
+    switch (key) {
+        case SDL_SCANCODE_LEFT:
+            return SteeringKey::left;
+        case SDL_SCANCODE_RIGHT:
+            return SteeringKey::right;
+        case SDL_SCANCODE_UP:
+            return SteeringKey::up;
+        case SDL_SCANCODE_DOWN:
+            return SteeringKey::down;
+        case SDL_SCANCODE_A:
+            return SteeringKey::leftButton;
+        case SDL_SCANCODE_S:
+            return SteeringKey::middleButton;
+        case SDL_SCANCODE_D:
+            return SteeringKey::rightButton;
+        default:
+            return std::nullopt;
+    }
+}
 
 Nanoseconds steadyNow() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -41,10 +70,7 @@ PassRate SdlPlatform::requestedPassRate() {
     const char* value = std::getenv(passRateVariable);
     const std::optional<PassRate> rate = parsePassRate(value == nullptr ? "" : value);
     if (!rate) {
-        std::fprintf(stderr,
-                     "%s: %s must be a whole number of passes a second from 1 to %u, or "
-                     "\"display\" (it is \"%s\")\n",
-                     programName_, passRateVariable, maxPassRate, value);
+        std::fprintf(stderr, "%s: %s\n", programName_, passRateRefusal(value).c_str());
         std::exit(EXIT_FAILURE);
     }
     return *rate;
@@ -66,6 +92,11 @@ void SdlPlatform::setGraphicsMode() {
     // The click that gives the window the focus back is the one that captures the pointer
     // again; SDL would otherwise swallow it, and a second click would be needed.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The window's class (X11's WM_CLASS, Wayland's app id) is the program's name, which its
+    // menu entry gives as StartupWMClass, so a dock shows the window under its entry. SDL would
+    // take the executable's file name; a class the user sets stays.
+    setenv("SDL_VIDEO_X11_WMCLASS", programName_, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", programName_, 0);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         fail("cannot reach a display (X11 or Wayland)");
     }
@@ -83,16 +114,33 @@ void SdlPlatform::setGraphicsMode() {
 
     // Started fullscreen, the window keeps its size for when it leaves fullscreen.
     const uint32_t fullscreen = options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
-    window_ = SDL_CreateWindow(programName_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    window_ = SDL_CreateWindow(title_[0] != '\0' ? title_.data() : programName_,
+                               SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                options_.windowSize.width, options_.windowSize.height,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | fullscreen);
     if (window_ == nullptr) {
         fail("cannot open a window");
     }
+    setIcon();
     passClock_.emplace(passesPerSecond(rate));
     frame_.fill(0);
     capturePointer();
     showFrame();
+}
+
+void SdlPlatform::setIcon() {
+    const WindowIcon icon = programWindowIcon();
+    if (icon.rgba == nullptr) {
+        return;
+    }
+    // SDL copies the pixels (X11: into _NET_WM_ICON); the surface only lends them.
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon.rgba), icon.size, icon.size,
+                                           32, 4 * icon.size, SDL_PIXELFORMAT_RGBA32);
+    if (surface != nullptr) {
+        SDL_SetWindowIcon(window_, surface);
+        SDL_FreeSurface(surface);
+    }
 }
 
 void SdlPlatform::setTextMode() {
@@ -170,23 +218,23 @@ MouseMotion SdlPlatform::readMouseMotion() {
         horizontal = 0;
         vertical = 0;
     }
-    // The controllers are read once a pass, here, where the pass reads its motion; their
-    // buttons count with the mouse's just after.
-    controllerReading_ = controllers_.read();
-    horizontal += controllerReading_.horizontal;
-    vertical += controllerReading_.vertical;
-    // The mouse driver counts in 16-bit words, which wrap.
-    return {static_cast<int16_t>(horizontal), static_cast<int16_t>(vertical)};
+    // The controllers and the steering keys are read once a pass, here, where the pass reads
+    // its motion; their buttons count with the mouse's just after.
+    const ControllerInput::Reading controllers = controllers_.read();
+    const PassInput others = {horizontal + controllers.horizontal, vertical + controllers.vertical,
+                              controllers.buttons};
+    passInput_ = withKeys(others, keySteering_.pass(steeringKeys_.takeHeld()));
+    // withKeys keeps the counts within the mouse driver's 16-bit words, wrapped.
+    return {static_cast<int16_t>(passInput_.horizontal), static_cast<int16_t>(passInput_.vertical)};
 }
 
 uint16_t SdlPlatform::readMouseButtons() {
     const uint32_t held = SDL_GetMouseState(nullptr, nullptr);
     if (!pointerCaptured_) {
-        return controllerReading_.buttons;
+        return passInput_.buttons;
     }
     buttonsHeldAtCapture_ &= held;
-    return static_cast<uint16_t>(dosButtonMask(held & ~buttonsHeldAtCapture_) |
-                                 controllerReading_.buttons);
+    return static_cast<uint16_t>(dosButtonMask(held & ~buttonsHeldAtCapture_) | passInput_.buttons);
 }
 
 uint8_t SdlPlatform::readScanCode() {
@@ -221,6 +269,7 @@ void SdlPlatform::handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 releasePointer();
+                steeringKeys_.releaseAll();  // their releases go to another window
             } else if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                 closeRequested_ = true;
             }
@@ -240,9 +289,15 @@ void SdlPlatform::handle(const SDL_Event& event) {
                 saveScreenshot();
             }
             keyboard_.keyDown(event.key.keysym.scancode);
+            if (const auto key = steeringKeyOf(event.key.keysym.scancode)) {
+                steeringKeys_.press(*key);
+            }
             break;
         case SDL_KEYUP:
             keyboard_.keyUp(event.key.keysym.scancode);
+            if (const auto key = steeringKeyOf(event.key.keysym.scancode)) {
+                steeringKeys_.release(*key);
+            }
             break;
         default:
             break;
@@ -295,4 +350,13 @@ void SdlPlatform::fail(const char* what) {
     std::fprintf(stderr, "%s: %s: %s\n", programName_, what, SDL_GetError());
     SDL_Quit();
     std::exit(EXIT_FAILURE);
+}
+
+// An ASCII title: libX11 loses a few bytes on each title it converts from other UTF-8 text.
+void SdlPlatform::setTitleMark(const char* mark) {
+    std::snprintf(title_.data(), title_.size(), "%s%s%s", programName_,
+                  mark[0] != '\0' ? " - " : "", mark);
+    if (window_ != nullptr) {
+        SDL_SetWindowTitle(window_, title_.data());
+    }
 }

@@ -1,6 +1,7 @@
 // The desktop platform: one SDL window showing the 320 x 200 screen at 4:3, scaled into the
 // window's own pixels; the mouse captured in relative mode, and the keyboard reduced to the byte
-// its controller's data port would hold. Game controllers add to the mouse and the Esc key.
+// its controller's data port would hold. Game controllers add to the mouse and the Esc key, and
+// so do the arrow keys and A, S and D (key_steering.h), which still reach the port as well.
 //
 // SDL's event queue is drained whenever the engine reads the mouse or the keyboard, so the
 // engine's loop stays as it is. presentFrame keeps the flight at a steady number of passes a
@@ -15,6 +16,7 @@
 #include <optional>
 
 #include "platform/desktop/command_line.h"
+#include "platform/desktop/key_steering.h"
 #include "platform/desktop/pass_clock.h"
 #include "platform/desktop/pass_rate.h"
 #include "platform/platform.h"
@@ -42,6 +44,7 @@ class SdlPlatform final : public Platform {
     uint16_t readMouseButtons() override;
     uint8_t readScanCode() override;
     [[noreturn]] void exitProgram(uint8_t status) override;
+    void setTitleMark(const char* mark) override;
 
   private:
     PassRate requestedPassRate();
@@ -52,11 +55,13 @@ class SdlPlatform final : public Platform {
     void handle(const SDL_Event& event);
     void capturePointer();
     void releasePointer();
+    void setIcon();
     void toggleFullscreen();
     void saveScreenshot();
     [[noreturn]] void fail(const char* what);
 
     const char* programName_;
+    std::array<char, 128> title_ = {};  // with its mark; empty: the program's name alone
     DesktopOptions options_;
     SDL_Window* window_ = nullptr;
     std::array<Rgb, 256> dac_ = {};
@@ -67,7 +72,11 @@ class SdlPlatform final : public Platform {
     std::optional<PassClock> passClock_;  // set with the graphics mode
     KeyboardPort keyboard_;
     ControllerInput controllers_;
-    ControllerInput::Reading controllerReading_;  // this pass's, taken with its motion
+    SteeringKeys steeringKeys_;
+    KeySteering keySteering_;
+    // This pass's motion of every device, and the buttons of the controllers and the keys,
+    // taken with its motion.
+    PassInput passInput_;
     uint32_t passesPresented_ = 0;  // the frame in frame_ is that of pass passesPresented_ - 1
     bool closeRequested_ = false;
     bool pointerCaptured_ = false;

@@ -16,8 +16,10 @@ FLIGHT_PAGE_IMPORT("setTextMode") void pageSetTextMode();
 FLIGHT_PAGE_IMPORT("setDacEntry")
 void pageSetDacEntry(uint32_t index, uint32_t red, uint32_t green, uint32_t blue);
 // Suspends the program until the page has shown this frame at its next animation frame; the
-// host script unwinds and rewinds the call stack around it (binaryen's asyncify).
-FLIGHT_PAGE_IMPORT("presentFrame") void pagePresentFrame(const uint8_t* frame);
+// host script unwinds and rewinds the call stack around it (binaryen's asyncify). `pixels` is
+// the frame through the palette: 64000 RGBA words, the canvas's image data.
+FLIGHT_PAGE_IMPORT("presentFrame")
+void pagePresentFrame(const uint8_t* frame, const uint32_t* pixels);
 FLIGHT_PAGE_IMPORT("readMouseMotion") void pageReadMouseMotion(MouseMotion* motion);
 FLIGHT_PAGE_IMPORT("readMouseButtons") uint32_t pageReadMouseButtons();
 FLIGHT_PAGE_IMPORT("readScanCode") uint32_t pageReadScanCode();

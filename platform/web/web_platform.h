@@ -1,6 +1,8 @@
-// The browser platform: the 320 x 200 screen is a canvas on the program's page, the palette a
-// table of 256 colours there, mouse and keyboard are the page's pointer-lock and key events.
-// The program's loop runs unchanged; presentFrame suspends it until the next animation frame.
+// The browser platform: the 320 x 200 screen is a canvas on the program's page, mouse and
+// keyboard are the page's pointer-lock and key events. The palette is kept here as well as on the
+// page: presentFrame turns the frame into RGBA pixels in the module's memory, which the canvas
+// takes as they are (no copy, no conversion in the page's script). The program's loop runs
+// unchanged; presentFrame suspends it until the next animation frame.
 #pragma once
 
 #include <array>
@@ -25,4 +27,7 @@ class WebPlatform final : public Platform {
   private:
     const char* programName_;
     std::array<uint8_t, frameBufferSize> frame_ = {};
+    // Each entry and pixel is R, G, B, A in memory order, as the canvas's image data.
+    std::array<uint32_t, 256> palette_ = {};
+    std::array<uint32_t, frameBufferSize> pixels_ = {};
 };

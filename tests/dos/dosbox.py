@@ -118,3 +118,8 @@ class DosDrive:
             return None, ""
         lines = text.decode("latin-1").split("\r\n")
         return int(lines[0].split()[1], 16), "\n".join(line.rstrip() for line in lines[1:])
+
+    def queued_keys(self):
+        """The keys DISPLAY.COM found waiting in the BIOS keyboard buffer, or None."""
+        text = self.file("DISPLAY.TXT")
+        return None if text is None else int(text.decode("latin-1").split("\r\n")[0].split()[3])

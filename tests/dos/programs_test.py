@@ -1,7 +1,8 @@
 """The three real programs in DOSBox, in a real window under Xvfb, driven as a user would: the
 mouse moves, Ctrl+F5 captures the screen, Esc is held until the program ends. The capture must
 show what the host's flight recorder draws for that input, the exit status must be 0, and the
-display must be left in text mode or in mode 13h as the program's scene says.
+display must be left in text mode or in mode 13h as the program's scene says, and the BIOS
+keyboard buffer empty.
 
 usage: programs_test.py FLIGHTCAP DOS_BUILD_DIR"""
 
@@ -132,8 +133,10 @@ class ProgramsTest(unittest.TestCase):
             self.xdotool("key", "ctrl+F5")
             capture = self.wait_for(lambda: sorted(drive.captures.glob("*.png")), "the capture")
             time.sleep(0.3)  # DOSBox writes the file in one go; give it time to finish
+            # Held past DOSBox's typematic delay (0.5 s): the program ends at once, and Esc's
+            # repeats go on until the release.
             self.xdotool("keydown", "Escape")
-            time.sleep(0.4)
+            time.sleep(1.0)
             self.xdotool("keyup", "Escape")
             dosbox.wait(timeout=30)
             return capture[0]
@@ -154,6 +157,8 @@ class ProgramsTest(unittest.TestCase):
                 self.assertEqual(drive.status(), "exit 0")
                 mode, _ = drive.display()
                 self.assertEqual(mode, end_mode)
+                # Nothing typed in flight, the Esc that ended it included, reaches the prompt.
+                self.assertEqual(drive.queued_keys(), 0, f"{program}: keys left for the prompt")
 
                 with tempfile.TemporaryDirectory() as host:
                     script = Path(host) / "input.txt"
@@ -178,6 +183,50 @@ class ProgramsTest(unittest.TestCase):
                     self.assertTrue(band_matches(pixels[start:start + BAND_BYTES], frames, start),
                                     f"{program}: rows {band * 50}..{band * 50 + 49} of the "
                                     "capture are no recorded frame")
+
+    def test_menu_starts_each_program(self):
+        """MENU.BAT, which the shipped dosbox.conf starts: 1, 2 and 3 start the three programs,
+        Esc comes back to the menu in text mode, Q leaves for the prompt saying what to type."""
+        menu = DOS_BUILD / "platform/dos/MENU.BAT"
+        conf = (DOS_BUILD / "platform/dos/dosbox.conf").read_text()
+        autoexec = conf.split("[autoexec]")[1].split()
+        self.assertEqual(autoexec, ["mount", "c", f'"{menu.parent.resolve()}"', "c:", "MENU"])
+        drive = DosDrive([DOS_BUILD / "platform/dos" / com for _, com, _ in PROGRAMS] +
+                         [menu, DOS_BUILD / "tests/dos/programs/DISPLAY.COM"])
+        self.addCleanup(drive.remove)
+        dosbox, window = self.start(drive, ["ECHO >BOOTED.TXT", "CALL MENU.BAT", "DISPLAY.COM"])
+        try:
+            self.xdotool("mousemove", "--window", window, "100", "60")
+            self.wait_for(lambda: drive.file("BOOTED.TXT") is not None, "the autoexec")
+            text_mode = "640x400"  # 80 x 25 characters of 8 x 16 at scaler=none
+            for number, (program, com, _) in enumerate(PROGRAMS, start=1):
+                with self.subTest(program=program):
+                    self.wait_for(lambda: self.window_size(window) == text_mode, "the menu")
+                    time.sleep(0.3)
+                    self.xdotool("key", str(number))
+                    self.wait_for(lambda: self.window_size(window) == "320x200", program)
+                    time.sleep(1.0)
+                    self.xdotool("key", "ctrl+F5")
+                    # DOSBox names a capture after the program that runs.
+                    stem = com.split(".")[0].lower()
+                    self.wait_for(lambda: list(drive.captures.glob(f"{stem}_*.png")),
+                                  f"a capture of {com}")
+                    time.sleep(0.3)
+                    self.xdotool("keydown", "Escape")
+                    time.sleep(0.3)
+                    self.xdotool("keyup", "Escape")
+            self.wait_for(lambda: self.window_size(window) == text_mode, "the menu")
+            time.sleep(0.3)
+            self.xdotool("key", "q")
+            dosbox.wait(timeout=30)
+        finally:
+            if dosbox.poll() is None:
+                dosbox.kill()
+                dosbox.wait()
+        mode, screen = drive.display()
+        self.assertEqual(mode, 0x03)
+        self.assertIn("Type CHECKFLY, PLASMFLY or MAZEWALK to start a program, MENU for this "
+                      "menu", screen)
 
 
 if __name__ == "__main__":

@@ -135,10 +135,15 @@ TYPED_TEST(RenderPathsTest, EveryPathDrawsTheReferenceFrame) {
     using P = TypeParam;
     ASSERT_TRUE(renderPathRuns(RenderPath::scalar));
     ASSERT_TRUE(renderPathRuns(widestRenderPath()));
+#if defined(__wasm_simd128__)
+    ASSERT_EQ(widestRenderPath(), RenderPath::simd128);  // the page's SIMD module draws with it
+#endif
     // The paths this processor runs, and the shipped choice (no path named) last.
+    std::vector<RenderPath> paths;
     std::vector<const char*> names;
     for (const RenderPath path : allRenderPaths) {
         if (renderPathRuns(path)) {
+            paths.push_back(path);
             names.push_back(renderPathName(path));
         }
     }
@@ -160,7 +165,7 @@ TYPED_TEST(RenderPathsTest, EveryPathDrawsTheReferenceFrame) {
             const HeadingPair heading =
                 shipped ? renderFrame<P>(camera, this->sine, *this->block, drawn->frame())
                         : renderFrame<P>(camera, this->sine, *this->block, drawn->frame(),
-                                         allRenderPaths[which]);
+                                         paths[which]);
             ASSERT_TRUE(drawn->guardsIntact()) << names[which] << " at " << describe(camera);
             ASSERT_EQ(heading.headingSin, reference.headingSin);
             ASSERT_EQ(heading.headingCos, reference.headingCos);

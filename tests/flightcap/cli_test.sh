@@ -84,6 +84,13 @@ for script in bad.txt range.txt none.txt; do
     grep -q "^flightcap: $work/$script" "$work/err" || fail "play of $script: $(cat "$work/err")"
 done
 expect_no_display play --play plasmafly --play "$work/good.txt"
+# A pass rate that is no rate is flightcap's own bad input, echoed without its control bytes.
+for mode in "--play good.txt" "--record rec.txt"; do
+    FLIGHT_PASS_RATE=$'\e[2J\nfast' expect_usage_error "$mode with a bad rate" \
+        mazewalk "${mode% *}" "$work/${mode#* }"
+    grep -q '^flightcap: FLIGHT_PASS_RATE must be .*(it is "\\x1b\[2J\\x0afast")$\|needs the desktop' \
+        "$work/err" || fail "$mode with a bad rate: $(cat -v "$work/err")"
+done
 
 grep -q "$work/bad.txt:2:" <("$flightcap" checkerfly --input "$work/bad.txt" --hash 2>&1) ||
     fail "bad script line: message does not name file and line"
@@ -94,6 +101,24 @@ grep -q "$work/range.txt:2: buttons 70000" <("$flightcap" checkerfly --input "$w
 grep -q -- "--input SCRIPT" "$work/help" || fail "--help does not explain --input"
 grep -q -- "--record SCRIPT" "$work/help" || fail "--help does not explain --record"
 grep -q -- "--play SCRIPT" "$work/help" || fail "--help does not explain --play"
+grep -q -- "--link SCRIPT" "$work/help" || fail "--help does not explain --link"
+version=$("$flightcap" --version) || fail "--version failed"
+[[ "$version" =~ ^flightcap\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version printed '$version'"
+
+# Every example of --help runs as it stands (but those that open a window), in a folder of its
+# own with the flight.txt they name.
+mkdir "$work/examples"
+printf '# h v buttons scancode: one line a pass, recorded by flightcap on checkerfly\n5 0 0 0\n' \
+    >"$work/examples/flight.txt"
+examples=0
+while read -r example; do
+    case $example in *--record* | *--play*) continue ;; esac
+    read -r -a words <<<"${example#flightcap }"
+    (cd "$work/examples" && "$flightcap" "${words[@]}" >/dev/null 2>"$work/err") ||
+        fail "example '$example': $(cat "$work/err")"
+    examples=$((examples + 1))
+done < <(sed -n 's/^  \(flightcap .*\)/\1/p' "$work/help")
+[ "$examples" -ge 4 ] || fail "--help shows $examples examples that run without a window"
 
 # A script without Esc runs to its last line; the hashes are one line per pass.
 "$flightcap" plasmafly --input "$work/good.txt" --hash >"$work/hashes" 2>"$work/err" ||

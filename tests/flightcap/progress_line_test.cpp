@@ -78,4 +78,14 @@ TEST(ProgressLine, ShowsNothingOffATerminalOrForAShortRun) {
     EXPECT_EQ(quick.text(), "");
 }
 
+TEST(ProgressLine, ItsLastLineNamesWhatTheRunWrote) {
+    Shown shown(1000);
+    shown.elapsed = milliseconds(300);
+    shown.line().update(64);
+    shown.line().done("flight.gif and 3 PNGs in pictures");
+    EXPECT_EQ(shown.text(),
+              "\rflightcap: pass 65 of 1000"
+              "\rflightcap: 1000 passes flown, wrote flight.gif and 3 PNGs in pictures\033[K\n");
+}
+
 }  // namespace

@@ -1,15 +1,15 @@
-// The machine's own Chromium, found on PATH (or named by CHROMIUM), driven by playwright-core;
-// no browser is ever downloaded. Playwright passes --no-sandbox itself.
+// The machine's own Chromium, found on PATH (or named by CHROMIUM), and Firefox ESR (FIREFOX),
+// driven by playwright-core; no browser is ever downloaded. Playwright passes --no-sandbox itself.
 import { accessSync, constants } from "node:fs";
 import { delimiter, join } from "node:path";
-import { chromium } from "playwright-core";
+import { chromium, firefox } from "playwright-core";
 
-function findChromium() {
-    if (process.env.CHROMIUM) {
-        return process.env.CHROMIUM;
+function findOnPath(variable, names) {
+    if (process.env[variable]) {
+        return process.env[variable];
     }
     for (const folder of (process.env.PATH ?? "").split(delimiter)) {
-        for (const name of ["chromium", "chromium-browser"]) {
+        for (const name of names) {
             const candidate = join(folder, name);
             try {
                 accessSync(candidate, constants.X_OK);
@@ -19,7 +19,7 @@ function findChromium() {
             }
         }
     }
-    throw new Error("no chromium on PATH (install Debian's chromium, or set CHROMIUM)");
+    throw new Error(`no ${names[0]} on PATH (install Debian's ${names[0]}, or set ${variable})`);
 }
 
 // Background services would try hosts this machine cannot reach.
@@ -33,5 +33,12 @@ const quietFlags = [
 ];
 
 export function launchChromium() {
-    return chromium.launch({ executablePath: findChromium(), headless: true, args: quietFlags });
+    return chromium.launch({ executablePath: findOnPath("CHROMIUM", ["chromium", "chromium-browser"]),
+        headless: true, args: quietFlags });
+}
+
+// Firefox through WebDriver BiDi.
+export function launchFirefox() {
+    return firefox.launch({ channel: "moz-firefox", headless: true,
+        executablePath: findOnPath("FIREFOX", ["firefox-esr", "firefox"]) });
 }

@@ -24,8 +24,8 @@ const cases = [
             body: "export const screenWidth = 320, screenHeight = 200;\n" +
                 "export class Display {}\nthrow new Error('broken display');" }),
         message: /checkerfly cannot start: a script failed .*broken display/ },
-    { what: "a missing program", file: "checkerfly.wasm", answer: missing,
-        message: /checkerfly stopped: .*checkerfly\.wasm: 404/ },
+    { what: "a missing program", file: "checkerfly*.wasm", answer: missing,
+        message: /checkerfly stopped: .*checkerfly(\.simd)?\.wasm: 404/ },
     { what: "a rate that is no rate", query: "?rate=fast",
         message: /rate=fast, but a rate is a whole number/ },
 ];

@@ -6,10 +6,12 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { test } from "node:test";
+import { constants as zlibConstants, createInflateRaw } from "node:zlib";
 
 import "./deflate_raw_streams.mjs";
 import {
-    crc32, decodeBody, decodeFlight, encodeBody, encodeFlight, maxBodyBytes, maxFragmentLength,
+    crc32, decodeBody, decodeFlight, encodeBody, encodeFlight, inflateSliceBytes, maxBodyBytes,
+    maxFragmentLength,
 } from "../../platform/web/site/flight_link.js";
 import { maxPasses, Readings } from "../../platform/web/site/flight_recording.js";
 import { linkBudget, sampleFlights } from "./link_sizes.mjs";
@@ -87,6 +89,51 @@ test("bad fragments are refused with a message that says what is wrong", async (
         .catch((error) => error);
     assert.equal(otherProgram.program, "plasmafly", "names the page that replays it");
 });
+
+test("a link is unpacked a slice at a time, and no more is fed once it unpacks too far",
+    async () => {
+        // A decompressor unpacks each chunk written to it whole (the browsers' do): the link
+        // must reach it in slices, or 2 MB of zeros would unpack to gigabytes before the
+        // limit is checked.
+        const bomb = base64Url(await deflated(new Uint8Array(64 * 1024 * 1024)));
+        const Real = globalThis.DecompressionStream;
+        const chunks = [];
+        globalThis.DecompressionStream = function BrowserLike() {
+            const inflater = createInflateRaw();
+            const unpacked = [];
+            inflater.on("data", (piece) => unpacked.push(new Uint8Array(piece)));
+            const handOver = (controller) => {
+                for (const piece of unpacked.splice(0)) {
+                    controller.enqueue(piece);
+                }
+            };
+            return new TransformStream({
+                transform(chunk, controller) {
+                    chunks.push(chunk.length);
+                    inflater.write(chunk);
+                    return new Promise((resolve) => inflater.flush(zlibConstants.Z_SYNC_FLUSH,
+                        () => resolve(handOver(controller))));
+                },
+                flush(controller) {
+                    return new Promise((resolve) => {
+                        inflater.end(() => resolve(handOver(controller)));
+                    });
+                },
+            });
+        };
+        let fedAtRefusal = 0;
+        try {
+            await assert.rejects(decodeFlight(`flight.1.checkerfly.${bomb}`, "checkerfly"),
+                /unpacks to more than/);
+            fedAtRefusal = chunks.length;
+            await new Promise((resolve) => setTimeout(resolve, 50));
+        } finally {
+            globalThis.DecompressionStream = Real;
+        }
+        assert.ok(Math.max(...chunks) <= inflateSliceBytes, `a chunk of ${Math.max(...chunks)}`);
+        assert.equal(chunks.length, fedAtRefusal, "fed on after the refusal");
+        assert.ok(chunks.length < bomb.length * 3 / 4 / inflateSliceBytes, "fed all of it");
+    });
 
 test("a body that passes its check is still held to the form", () => {
     const cases = [

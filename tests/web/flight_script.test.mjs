@@ -13,6 +13,7 @@ import {
 } from "../../platform/web/site/flight_script.js";
 
 const flightcap = process.env.FLIGHTCAP;
+const encoder = new TextEncoder();
 const folder = mkdtempSync(join(tmpdir(), "flight-script-"));
 after(() => rmSync(folder, { recursive: true, force: true }));
 
@@ -47,6 +48,16 @@ const scripts = {
     "a long word cut": "0 0 0 " + "9".repeat(60) + "x\n",
     "a line of 1024 bytes": "0 0 0 0" + " ".repeat(1017) + "\n",
     "a line of 1025 bytes": "0 0 0 0" + " ".repeat(1018) + "\n",
+    // Bytes as they stand in a file: a byte order mark is no blank and no part of a number, and
+    // a byte that is not UTF-8 is echoed as that byte.
+    "a UTF-8 byte order mark": Uint8Array.of(0xef, 0xbb, 0xbf, ...encoder.encode("0 0 0 0\n")),
+    "a byte order mark after a comment": Uint8Array.of(...encoder.encode("# x\n"), 0xef, 0xbb,
+        0xbf, ...encoder.encode("1 0 0 0\n")),
+    "a Latin-1 byte": Uint8Array.of(...encoder.encode("0 0 0 caf"), 0xe9, 0x0a),
+    "a Latin-1 byte in a comment": Uint8Array.of(...encoder.encode("# caf"), 0xe9,
+        ...encoder.encode("\n1 2 3 4\n")),
+    "a lone UTF-8 continuation byte": Uint8Array.of(...encoder.encode("0 "), 0x80,
+        ...encoder.encode(" 0 0\n")),
 };
 
 // The lines flightcap reads, from its --hash output (one line a pass) and its message.

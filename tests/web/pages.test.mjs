@@ -80,11 +80,11 @@ const flight = [
     { down: "right", reading: [0, 0, 6, 0] },
     { up: "middle", reading: [0, 0, 2, 0] },
     { up: "right", reading: [0, 0, 0, 0] },
-    { keyDown: "KeyA", reading: [0, 0, 0, 30] },
-    { keyDown: "KeyA", reading: [0, 0, 0, 30] },  // the key's repeat
+    { keyDown: "KeyA", reading: [0, 0, 1, 30] },  // A holds the left button too
+    { keyDown: "KeyA", reading: [0, 0, 1, 30] },  // the key's repeat
     { keyUp: "KeyA", reading: [0, 0, 0, 158] },
     { keyDown: "Escape", keyUp: "Escape", reading: [0, 0, 0, 129] },  // a tap between samples
-    { keyDown: "ArrowUp", reading: [0, 0, 0, 72] },
+    { keyDown: "ArrowUp", reading: [0, -1, 0, 72] },  // and an arrow steers
     { keyUp: "ArrowUp", reading: [0, 0, 0, 200] },
     { hook: [0.5, -0.25], reading: [0, 0, 0, 200] },  // fractions wait for the next reading
     { hook: [0.5, -0.75], reading: [1, -1, 0, 200] },
@@ -124,9 +124,11 @@ test("key codes map to the scan-code set 1 make codes the keyboard sends", async
 for (const program of programs) {
     describe(program.name, () => {
         test("shows the recorder's first frame on a 4:3 canvas with sharp pixels", async () => {
-            const { page, errors } = await openPage(program.name);
+            const { page, errors, requests } = await openPage(program.name);
             try {
                 await firstFrameShown(page);
+                assert.ok(requests.includes(`/${program.name}.simd.wasm`),
+                    "a browser with SIMD loads the SIMD module");
                 const [expected] = recordFlight(flightcap, program.name, 1);
                 const canvasPixels = await readCanvas(page);
                 assertSameFrame(canvasPixels, expected, "frame 0");
@@ -187,7 +189,7 @@ for (const program of programs) {
                         locked: document.pointerLockElement !== null,
                         status: document.getElementById("status").textContent,
                         notice: document.getElementById("ended").hidden
-                            ? null : document.getElementById("ended").textContent,
+                            ? null : document.getElementById("ended-text").textContent,
                     }));
                     await page.keyboard.up("Escape");
                     assert.deepEqual(end.readings, flight.map((step) => step.reading));
@@ -206,16 +208,44 @@ for (const program of programs) {
                     if (program.textMode) {
                         const blank = (byte, offset) => byte === (offset % 4 === 3 ? 255 : 0);
                         assert.ok(last.every(blank), "the text screen is blank");
-                        assert.match(end.notice, /has ended/);
                     } else {
                         assertSameFrame(last, recorded.at(-1), "the last frame stays");
-                        assert.equal(end.notice, null);
                     }
+                    assert.match(end.notice, new RegExp(`^${program.name} has ended\\. Fly again`));
                     assert.deepEqual(errors, []);
                 } finally {
                     await page.close();
                 }
             });
+
+        test("without SIMD loads the portable module, which flies the same frames", async () => {
+            const page = await browser.newPage();
+            const requests = [];
+            page.on("request", (request) => requests.push(new URL(request.url()).pathname));
+            // A browser without SIMD128 refuses to validate the page's probe.
+            await page.addInitScript(() => (WebAssembly.validate = () => false));
+            try {
+                await page.goto(`${server.url}/${program.name}.html?test&rate=display`);
+                await firstFrameShown(page);
+                const shown = [await readCanvas(page)];
+                for (const motion of [[9, -4], [-30, 12], [2, 40]]) {
+                    await page.evaluate(([h, v]) => window.flightTest.addMotion(h, v), motion);
+                    await page.evaluate(() => window.flightTest.advance(1));
+                    shown.push(await readCanvas(page));
+                }
+                assert.ok(requests.includes(`/${program.name}.wasm`));
+                assert.ok(!requests.some((path) => path.endsWith(".simd.wasm")));
+                const readings = await page.evaluate(() => window.flightTest.readings);
+                // The recorder draws the frame before each reading; the last frame shown waits
+                // for its reading.
+                const recorded = recordFlight(flightcap, program.name, readings);
+                assert.equal(recorded.length, shown.length - 1);
+                recorded.forEach((frame, index) =>
+                    assertSameFrame(shown[index], frame, `frame ${index}`));
+            } finally {
+                await page.close();
+            }
+        });
 
         test("runs paced by the pass clock without the hook, until Esc", async () => {
             const { page, errors, requests } = await openPage(program.name, "");

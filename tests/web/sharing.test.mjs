@@ -7,7 +7,9 @@
 // Needs SITE_DIR, FLIGHTCAP and FIXTURES_DIR (tests/web/fixtures) in the environment;
 // run_e2e.sh sets them.
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { before, test } from "node:test";
 
@@ -273,7 +275,69 @@ test("a link replays at the pass clock on a 60 Hz display, every frame shown exa
     }
 });
 
-test("on a touch screen, fingers on the picture and the hold buttons do not steer a replay",
+// The "by hand" flight of link_sizes.mjs (which this folder's copy cannot import), `passes`
+// long, with Esc read in its last pass.
+function flownByHand(passes) {
+    let state = 13;
+    const random = () => (state = (Math.imul(state, 1664525) + 1013904223) >>> 0) / 2 ** 32;
+    return Array.from({ length: passes }, (_, pass) => {
+        const time = pass / 70;
+        // (+ 0: a reading is never -0)
+        return [Math.round(6 * Math.sin(time / 1.3) + (random() - 0.5) * 4) + 0,
+            Math.round(1.5 * Math.sin(time / 2.1) + (random() - 0.5) * 2) + 0,
+            Math.floor(time / 4) % 3 === 1 ? 1 : 0,
+            pass === passes - 1 ? 1
+                : Math.floor(time) % 10 === 9 ? (time % 1 < 0.2 ? 57 : 185) : 0];
+    });
+}
+
+test("flightcap --link prints the page's own link, which replays every frame exact", async () => {
+    const folder = mkdtempSync(join(tmpdir(), "flight-link-e2e-"));
+    const page = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
+    const errors = [];
+    page.on("pageerror", (error) => errors.push(error.message));
+    try {
+        const links = [];
+        for (const passes of [280, 4200]) {
+            const flight = flownByHand(passes);
+            const script = join(folder, `flight-${passes}.txt`);
+            const lines = flight.map((reading) => reading.join(" ")).join("\n");
+            writeFileSync(script, "# h v buttons scancode: one line a pass, recorded by " +
+                `flightcap on mazewalk\n${lines}\n`);
+            const link = execFileSync(flightcap, ["--link", script, "--site", server.url],
+                { encoding: "utf8" }).trim();
+            const pages = await encodedInPage("mazewalk", flight);
+            assert.equal(link, `${server.url}/mazewalk.html#${pages}`, `${passes} passes`);
+            links.push({ flight, script, link });
+        }
+
+        // Opened as it stands, the page replays it; with the test hook, every reading and every
+        // frame shown are those of flightcap flying the script.
+        const [{ flight, script, link }] = links;
+        await page.goto(link);
+        await page.waitForFunction(() => document.body.dataset.flight === "replay");
+        await page.addInitScript(animationFramesAt(60));
+        const [address, fragment] = link.split("#");
+        await page.goto(`${address}?test=watch#${fragment}`);
+        await page.waitForFunction(() => window.flightTest?.state === "ended" ||
+            window.flightTest?.error, null, { timeout: 30_000 });
+        const notes = await page.evaluate(() => ({
+            shows: window.flightTest.shows.slice(),
+            readings: window.flightTest.readings.slice(),
+        }));
+        assert.deepEqual(notes.readings, flight);
+        const hashes = recordFlight(flightcap, "mazewalk", script).map(frameHash);
+        for (const [pass, , hash] of notes.shows) {
+            assert.equal(hash, hashes[pass], `the frame shown for pass ${pass}`);
+        }
+        assert.deepEqual(errors, []);
+    } finally {
+        await page.close();
+        rmSync(folder, { recursive: true, force: true });
+    }
+});
+
+test("on a touch screen, fingers on the picture do not steer a replay, which hides the hold buttons",
     async () => {
         const readings = Array.from({ length: 12 }, (_, pass) => [pass - 6, 1, pass % 3, 0]);
         const fragment = await encodedInPage("mazewalk", readings);
@@ -286,13 +350,11 @@ test("on a touch screen, fingers on the picture and the hold buttons do not stee
             const fingers = new Fingers(await context.newCDPSession(page));
             const box = await page.locator("#screen").boundingBox();
             const picture = [Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2)];
-            const left = await page.locator('button[data-hold="left"]').boundingBox();
+            // The hold buttons are not offered during a replay.
+            assert.equal(await page.locator('button[data-hold="left"]').boundingBox(), null);
             const steps = [
                 () => fingers.start(1, ...picture), () => fingers.move(1, 40, 10),
                 () => fingers.move(1, -25, 30), () => fingers.end(1),
-                () => fingers.start(2, Math.round(left.x + left.width / 2),
-                    Math.round(left.y + left.height / 2)),
-                () => fingers.end(2),
             ];
             for (const step of steps) {
                 await step();
@@ -367,6 +429,12 @@ test("bad files: one message naming the line, and the flight in progress flies o
             ["out-of-range.txt", "0 0 0 300\n",
                 /^out-of-range\.txt:1: scancode 300 is outside 0\.\.255$/],
             ["empty.txt", "\n# only a comment\n", /^empty\.txt: holds no input line/],
+            // The bytes as flightcap reads them: a byte order mark is no part of a number, and a
+            // Latin-1 byte is echoed as that byte.
+            ["marked.txt", Buffer.from([0xef, 0xbb, 0xbf, ...Buffer.from("0 0 0 0\n")]),
+                /^marked\.txt:1: h '\\xef\\xbb\\xbf0' is not an integer$/],
+            ["latin-1.txt", Buffer.from([...Buffer.from("0 0 0 caf"), 0xe9, 0x0a]),
+                /^latin-1\.txt:1: scancode 'caf\\xe9' is not an integer$/],
             ["huge.txt", Buffer.alloc(16 * 1024 * 1024 + 1, "0"),
                 /huge\.txt: is 16777217 bytes; an input script this page opens is at most 16777216/],
         ];
@@ -386,6 +454,27 @@ test("bad files: one message naming the line, and the flight in progress flies o
             assert.ok(await messageInView(page), `${name}: the message is in view`);
             await page.evaluate(() => window.scrollTo(0, 0));
         }
+        // A file that cannot be read (deleted since it was chosen, a folder dropped).
+        await page.evaluate(() => {
+            const transfer = new DataTransfer();
+            transfer.items.add(new File(["0 0 0 0\n"], "gone.txt", { type: "text/plain" }));
+            const [file] = transfer.files;
+            const gone = () => Promise.reject(new DOMException("gone", "NotFoundError"));
+            Object.assign(file, { arrayBuffer: gone, text: gone, stream: gone });
+            const canvas = document.getElementById("screen");
+            const files = [file];
+            for (const type of ["dragover", "drop"]) {
+                const event = new DragEvent(type, { dataTransfer: transfer, bubbles: true,
+                    cancelable: true });
+                Object.defineProperty(event.dataTransfer, "files", { value: files });
+                canvas.dispatchEvent(event);
+            }
+        });
+        await page.waitForFunction(() =>
+            document.getElementById("flight-message").textContent.startsWith("gone.txt"));
+        assert.equal(await page.evaluate(() =>
+            document.getElementById("flight-message").textContent),
+        "gone.txt: cannot be read (NotFoundError).");
         assert.equal(await advancesWithin(page, 2000), true, "the live flight goes on");
         assert.deepEqual(errors, []);
     } finally {

@@ -18,6 +18,7 @@ class DisplayForwardingPlatform : public Platform {
     }
     uint8_t* frameBuffer() override { return inner_.frameBuffer(); }
     void presentFrame() override { inner_.presentFrame(); }
+    void setTitleMark(const char* mark) override { inner_.setTitleMark(mark); }
 
   protected:
     Platform& inner_;

@@ -1,13 +1,19 @@
 // flightcap: the flight recorder. Runs one program's scene headless and writes what it showed.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tools/flightcap/broken_pipe.h"
 #include "tools/flightcap/flight.h"
+#include "tools/flightcap/flight_link.h"
 #include "tools/flightcap/gif_writer.h"
 #include "tools/flightcap/hash_printer.h"
 #include "tools/flightcap/input_script.h"
@@ -24,17 +30,41 @@
 #include "tools/flightcap/usage_error.h"
 #include "tools/flightcap/video_quality.h"
 #include "tools/flightcap/video_writer.h"
+#include "tools/flightcap/written_outputs.h"
 
 #ifdef FLIGHTCAP_DESKTOP_WINDOW
 #include <SDL.h>
 
+#include "platform/desktop/pass_rate.h"
 #include "platform/host_platform.h"
 #include "platform/sdl/sdl_platform.h"
 #endif
 
 namespace {
 
+// A standard descriptor the caller closed is held by /dev/null opened for reading only, so that
+// no file this run opens takes its number (and "/dev/stdout" its name): writes to it fail.
+void holdClosedStandardDescriptors() {
+    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+        if (::fcntl(descriptor, F_GETFD) < 0) {
+            const int held = ::open("/dev/null", O_RDONLY);
+            if (held >= 0 && held != descriptor) {
+                ::dup2(held, descriptor);
+                ::close(held);
+            }
+        }
+    }
+}
+
 #ifdef FLIGHTCAP_DESKTOP_WINDOW
+// The window's pass rate, checked as the recorder's own input before any window opens.
+void requirePassRate() {
+    const char* value = std::getenv(passRateVariable);
+    if (!parsePassRate(value == nullptr ? "" : value)) {
+        throw UsageError(passRateRefusal(value));
+    }
+}
+
 // The window's display, opened the way the window will open it; the platform's SDL_Init then
 // only counts up.
 void requireDisplay(const char* mode) {
@@ -50,6 +80,7 @@ void requireDisplay(const char* mode) {
 // it cannot record at all.
 int recordLive(const Options& options) {
 #ifdef FLIGHTCAP_DESKTOP_WINDOW
+    requirePassRate();
     StagedFile script(*options.record);  // a path that cannot be written is reported first
     // Without a display the recorder cannot record: its failure, reported as such, before the
     // platform's own would end the process.
@@ -69,13 +100,34 @@ int playLive(const Options& options) {
     // Without a display there is nothing to play in: the player's failure, reported as such,
     // once the script is known to be good and before the platform's own would end the process.
     return playFlight(*findScene(options.scene), hostPlatform(options.scene.c_str()), *options.play,
-                      [] { requireDisplay("--play"); });
+                      [] {
+                          requirePassRate();
+                          requireDisplay("--play");
+                      });
 #else
     (void)options;
     throw UsageError(
         "--play needs the desktop window, and this flightcap was built without "
         "SDL2 (Debian: libsdl2-dev)");
 #endif
+}
+
+// Prints the page's share link of the script.
+int printLink(const Options& options) {
+    const std::string site = linkSite(options.site.value_or(defaultLinkSite));
+    const std::vector<InputStep> flight = flightOfScript(readInputScript(*options.link));
+    std::string program = options.scene;
+    if (program.empty()) {
+        const std::optional<std::string> named = programOfScript(*options.link);
+        if (!named) {
+            throw UsageError(shownPath(*options.link) +
+                             ": names no program on its first line; give the scene: flightcap "
+                             "SCENE --link SCRIPT");
+        }
+        program = *named;
+    }
+    std::printf("%s\n", flightLink(site, program, flight).c_str());
+    return 0;
 }
 
 // Flies the scene on the scripted input of --frames or --input and writes the outputs asked for.
@@ -131,26 +183,32 @@ int flyAndWrite(const Options& options) {
 
     ProgressLine progress(passes);
     runFlight(scene, std::move(input), sinks, [&](uint32_t pass) { progress.update(pass); });
-    progress.done();
-    cleanup::keepCreatedFolders();
+    progress.done(writtenOutputs(options, passes));
+    cleanup::keepOutputs();
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    holdClosedStandardDescriptors();
+    takeBrokenPipesAsErrors();
     try {
         const Options options = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
-        if (options.help) {
-            std::fputs(helpText, stdout);
+        if (options.help || options.version) {
+            std::fputs(options.help ? helpText : versionText, stdout);
             return 0;
+        }
+        if (options.link) {
+            return printLink(options);
         }
         // A platform that cannot go on ends the process from inside a call, past every
         // destructor; what the run staged still goes.
         std::atexit(cleanup::removeAll);
         if (options.record) {
-            // The window takes SIGINT and SIGTERM as a close request, which completes the script.
-            cleanUpOnSignals({SIGHUP});
+            // The window takes SIGINT and SIGTERM as a close request, which completes the script;
+            // SIGHUP completes it too, then ends the process by that signal.
+            RecordingPlatform::endFlightOnHangUp();
             return recordLive(options);
         }
         if (options.play) {
@@ -161,10 +219,12 @@ int main(int argc, char** argv) {
         return flyAndWrite(options);
     } catch (const UsageError& error) {
         cleanup::removeAll();
+        endByBrokenPipeIfOne();
         std::fprintf(stderr, "flightcap: %s\n", error.what());
         return usageErrorStatus;
     } catch (const std::exception& error) {
         cleanup::removeAll();
+        endByBrokenPipeIfOne();
         std::fprintf(stderr, "flightcap: %s\n", shownText(error.what()).c_str());
         return 1;
     }

@@ -14,6 +14,8 @@ const char* const helpText =
                  [--video FILE [--every K] [--fps F]] [--scale K | --aspect]
        flightcap SCENE --record SCRIPT
        flightcap SCENE --play SCRIPT
+       flightcap [SCENE] --link SCRIPT [--site URL]
+       flightcap --help | --version
 
 Runs one program's scene headless, exactly as the program runs it, and writes what it showed.
 SCENE is checkerfly, plasmafly or mazewalk.
@@ -30,6 +32,17 @@ Live recording (instead of input and output):
                    window at the same pass clock as --record, every frame as --input renders
                    it. The mouse and keys do not steer; Esc held (or the window closed) ends
                    the replay early. The status is 0.
+
+Sharing (instead of input and output):
+  --link SCRIPT    prints the link that SCENE's page shares for the input script SCRIPT (see
+                   --input; made by --record or downloaded from a page): opened in a browser,
+                   the page replays the flight, every frame as --input renders it. Without
+                   SCENE, the program that the script's first line names ("recorded by
+                   flightcap on mazewalk", "recorded on mazewalk's page"). A flight of more than
+                   315000 passes (75 minutes at 70 a second) has no link.
+  --site URL       with --link, the http:// or https:// address of the folder that holds the
+                   pages (default http://127.0.0.1:8000/, where scripts/serve-web.sh serves
+                   them); no query or fragment.
 
 Input (exactly one):
   --frames N       N passes (1..100000000) with the mouse still and no button held; the
@@ -88,16 +101,35 @@ Output (at least one):
   that is a device, a FIFO or a socket (such as /dev/stdout) is written straight into.
 
   --help           shows this text.
+  --version        shows the version.
 
 Numbers, in scripts and options alike, are decimal digits after at most one sign (+ or -).
 
 Bad input (an unknown scene or option, an option given twice or without its value, a script
 line that is not four integers in range or is longer than 1024 bytes, a script that cannot be
 read, a bad LIST, a value out of range, an option without the output it shapes, an output
-folder or file that cannot be written) gets one line on standard error naming the file and line
+folder or file that cannot be written, a --site that is not an http or https address or would
+break the link) gets one line on standard error naming the file and line
 where it applies and the reason, and exit status 2; a folder the run created is removed again.
-A long run shows a progress line on standard error when standard error is a terminal.
+A long run shows a progress line on standard error when standard error is a terminal; its last
+line names what the run wrote.
+
+Examples:
+  flightcap mazewalk --frames 500 --hash
+                   the hashes of 500 frames of a flight with the mouse still
+  flightcap checkerfly --frames 100 --png pictures --shots 99
+                   the frame of pass 99 as pictures/frame-00099.png
+  flightcap checkerfly --record flight.txt
+                   a live flight in the window, its readings into flight.txt
+  flightcap checkerfly --input flight.txt --gif flight.gif
+                   the same flight as an animated GIF
+  flightcap checkerfly --play flight.txt
+                   the same flight replayed in the window
+  flightcap --link flight.txt --site https://example.org/flights/
+                   the link that replays the same flight in a browser
 )";
+
+const char* const versionText = "flightcap " FLIGHT_VERSION "\n";
 
 namespace {
 
@@ -144,6 +176,13 @@ Options parseOptions(const std::vector<std::string>& arguments) {
         if (argument == "--help" || argument == "-h") {
             options.help = true;
             return options;
+        } else if (argument == "--version") {
+            options.version = true;
+            return options;
+        } else if (argument == "--link") {
+            options.link = value();
+        } else if (argument == "--site") {
+            options.site = value();
         } else if (argument == "--frames") {
             options.frames = parseWhole(argument, value(), 1, maxFrames);
         } else if (argument == "--input") {
@@ -188,6 +227,22 @@ Options parseOptions(const std::vector<std::string>& arguments) {
             throw UsageError("unexpected argument '" + shownText(argument) +
                              "' (see flightcap --help)");
         }
+    }
+    if (options.site && !options.link) {
+        throw UsageError("--site shapes --link SCRIPT, which is not given");
+    }
+    if (options.link) {
+        // The scene may come from the script's first line; the link is the only output.
+        if (!options.scene.empty() && findScene(options.scene) == nullptr) {
+            throw UsageError("unknown scene '" + shownText(options.scene) +
+                             "': choose checkerfly, plasmafly or mazewalk");
+        }
+        if (given.size() != (options.site ? 2u : 1u)) {
+            throw UsageError(
+                "--link prints a link and nothing else: give only SCENE, --link "
+                "SCRIPT and --site URL");
+        }
+        return options;
     }
     if (options.scene.empty()) {
         throw UsageError(

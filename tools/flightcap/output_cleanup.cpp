@@ -12,6 +12,7 @@ namespace {
 struct Registry {
     std::mutex lock;
     std::vector<std::string> stagingFiles;
+    std::vector<std::string> writtenFiles;
     std::vector<std::string> createdFolders;
 };
 
@@ -26,6 +27,10 @@ void removeListed(Registry& r) {
         ::unlink(path.c_str());
     }
     r.stagingFiles.clear();
+    for (const std::string& path : r.writtenFiles) {
+        ::unlink(path.c_str());
+    }
+    r.writtenFiles.clear();
     // rmdir takes only an empty folder, so nothing anyone else put there goes.
     for (auto folder = r.createdFolders.rbegin(); folder != r.createdFolders.rend(); ++folder) {
         ::rmdir(folder->c_str());
@@ -57,15 +62,32 @@ int createStagingFile(const std::string& path, const std::function<int()>& creat
     return result;
 }
 
+int placeStagingFile(const std::string& staging, const std::string& target, bool newName) {
+    Registry& r = registry();
+    const std::lock_guard hold(r.lock);
+    const int result = ::rename(staging.c_str(), target.c_str());
+    if (result == 0) {
+        const auto found = std::find(r.stagingFiles.begin(), r.stagingFiles.end(), staging);
+        if (found != r.stagingFiles.end()) {
+            r.stagingFiles.erase(found);
+        }
+        if (newName) {
+            r.writtenFiles.push_back(target);
+        }
+    }
+    return result;
+}
+
 void addCreatedFolder(const std::string& path) {
     Registry& r = registry();
     const std::lock_guard hold(r.lock);
     r.createdFolders.push_back(path);
 }
 
-void keepCreatedFolders() {
+void keepOutputs() {
     Registry& r = registry();
     const std::lock_guard hold(r.lock);
+    r.writtenFiles.clear();
     r.createdFolders.clear();
 }
 

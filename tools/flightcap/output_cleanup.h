@@ -1,6 +1,7 @@
-// What a run takes away when it stops short: the staging files it has open and the output folders
-// it created. A failed run, a run ended by a signal and a platform that ends the process from
-// inside a call all leave the disk as it was, bar the files already complete.
+// What a run takes away when it stops short: the staging files it has open, the files it put
+// under names that were free and the output folders it created. A failed run, a run ended by a
+// signal and a platform that ends the process from inside a call all leave the disk as it was
+// (bar the files they replaced), so a failed run cannot be taken for a short good one.
 //
 // Thread-safe: picture writers stage files on worker threads.
 #pragma once
@@ -18,10 +19,15 @@ void dropStagingFile(const std::string& path);
 // is taken off again.
 int createStagingFile(const std::string& path, const std::function<int()>& create);
 
+// Renames a listed staging file to `target` in one hold of the registry, so a signal finds the
+// file under one name or the other, listed. Where `newName` (the target was free), the file is
+// listed as this run's, removed unless the run succeeds. Returns rename's result (on Windows,
+// 0 or -1 from MoveFileExW, its error in GetLastError).
+int placeStagingFile(const std::string& staging, const std::string& target, bool newName);
 // A folder this run created; removed, where still empty, unless the run succeeds.
 void addCreatedFolder(const std::string& path);
-// The run succeeded: the folders it created stay.
-void keepCreatedFolders();
+// The run succeeded: the files it wrote and the folders it created stay.
+void keepOutputs();
 
 // Removes every staging file still listed, then every created folder still empty, newest first.
 // Ends with the registry held, so no file can be staged or put in place while the process ends.

@@ -1,13 +1,63 @@
 #include "tools/flightcap/playing_platform.h"
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "engine/run_scene.h"
 #include "tools/flightcap/input_script.h"
 
+namespace {
+
+// The replay that an early exit reports; one at a time.
+std::atomic<const PlayingPlatform*> liveReplay{nullptr};
+std::atomic<size_t> liveReplayPasses{0};
+
+void reportCutShort() {
+    if (const PlayingPlatform* replay = liveReplay.exchange(nullptr)) {
+        std::fprintf(stderr,
+                     "flightcap: the replay was cut short at pass %u of %zu (the window or its "
+                     "display went away)\n",
+                     replay->passes(), liveReplayPasses.load());
+    }
+}
+
+}  // namespace
+
+PlayingPlatform::PlayingPlatform(Platform& window, const std::vector<InputStep>& flight)
+    : DisplayForwardingPlatform(window), flight_(flight) {
+    static const bool handlerAdded = std::atexit(reportCutShort) == 0;
+    (void)handlerAdded;
+    liveReplayPasses = flight_.size();
+    liveReplay = this;
+}
+
+PlayingPlatform::~PlayingPlatform() {
+    const PlayingPlatform* self = this;
+    liveReplay.compare_exchange_strong(self, nullptr);
+}
+
+void PlayingPlatform::exitProgram(uint8_t status) {
+    liveReplay = nullptr;
+    inner_.exitProgram(status);
+}
+
 InputStep PlayingPlatform::step() const {
     // Past the flight's end (never, for a flight whose last pass reads Esc) the program ends.
     return pass_ < flight_.size() ? flight_[pass_] : InputStep{0, 0, 0, escPressCode};
+}
+
+void PlayingPlatform::markPass() {
+    const std::string mark =
+        "replaying pass " + std::to_string(pass_ + 1) + " of " + std::to_string(flight_.size());
+    inner_.setTitleMark(mark.c_str());
+}
+
+void PlayingPlatform::setGraphicsMode() {
+    markPass();
+    inner_.setGraphicsMode();
 }
 
 MouseMotion PlayingPlatform::readMouseMotion() {
@@ -24,6 +74,9 @@ uint8_t PlayingPlatform::readScanCode() {
     const uint8_t held = inner_.readScanCode();
     const uint8_t scanCode = held == escPressCode ? escPressCode : step().scanCode;
     ++pass_;
+    if (scanCode != escPressCode && pass_ < flight_.size()) {
+        markPass();
+    }
     return scanCode;
 }
 

@@ -18,19 +18,26 @@
 class PlayingPlatform final : public DisplayForwardingPlatform {
   public:
     // `flight` as flightOfScript makes it: its last pass reads Esc. It must outlive the run.
-    PlayingPlatform(Platform& window, const std::vector<InputStep>& flight)
-        : DisplayForwardingPlatform(window), flight_(flight) {}
+    // Where the process ends before the replay does (the window or its display went away, and
+    // the window's library ended the process with status 1), one line says so on the way out.
+    PlayingPlatform(Platform& window, const std::vector<InputStep>& flight);
+    ~PlayingPlatform();
+    PlayingPlatform(const PlayingPlatform&) = delete;
+    PlayingPlatform& operator=(const PlayingPlatform&) = delete;
 
+    // The window's title says which pass of how many it replays.
+    void setGraphicsMode() override;
     MouseMotion readMouseMotion() override;
     uint16_t readMouseButtons() override;
     uint8_t readScanCode() override;
-    void exitProgram(uint8_t status) override { inner_.exitProgram(status); }
+    void exitProgram(uint8_t status) override;
 
     // Passes whose keyboard sample has been taken.
     uint32_t passes() const { return pass_; }
 
   private:
     InputStep step() const;
+    void markPass();
 
     const std::vector<InputStep>& flight_;
     uint32_t pass_ = 0;

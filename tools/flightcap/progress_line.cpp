@@ -28,8 +28,9 @@ void ProgressLine::update(uint32_t pass) {
     drawn_ = true;
 }
 
-void ProgressLine::done() {
+void ProgressLine::done(const std::string& written) {
     if (drawn_) {
-        std::fprintf(out_, "\rflightcap: %u passes flown\033[K\n", total_);
+        std::fprintf(out_, "\rflightcap: %u passes flown%s%s\033[K\n", total_,
+                     written.empty() ? "" : ", wrote ", written.c_str());
     }
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 class ProgressLine {
   public:
@@ -22,8 +23,9 @@ class ProgressLine {
     ProgressLine(uint32_t totalPasses, std::FILE* out, bool shown, Clock clock);
 
     void update(uint32_t pass);
-    // Ends a line that was drawn with the total; prints nothing where none was.
-    void done();
+    // Ends a line that was drawn with the total and what the run wrote (`written`, where not
+    // empty); prints nothing where none was.
+    void done(const std::string& written = {});
 
   private:
     std::FILE* out_;

@@ -1,9 +1,11 @@
 #include "tools/flightcap/raw_writer.h"
 
+#include "tools/flightcap/folder_lock.h"
 #include "tools/flightcap/output_folder.h"
 
 RawWriter::RawWriter(const std::filesystem::path& folder)
-    : palette_(preparedFolder(folder) / "palette.bin"),
+    : folder_(preparedFolder(folder)),
+      palette_(folder / "palette.bin"),
       frames_(folder / "frames.bin"),
       texture_(folder / "texture.bin") {}
 
@@ -20,5 +22,6 @@ void RawWriter::frame(uint32_t, const uint8_t* bytes) {
 }
 
 void RawWriter::finish() {
+    const FolderLock lock(folder_);
     commitTogether({&palette_, &texture_, &frames_});
 }

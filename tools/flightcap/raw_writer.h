@@ -1,6 +1,7 @@
 // --raw DIR: palette.bin (768 bytes, the 6-bit components as programmed, entry by entry),
 // frames.bin (64000 bytes a pass, in pass order) and texture.bin (the 65536-byte block). The
-// three appear together or not at all.
+// three appear together or not at all, and with runs into one folder at once, all three from one
+// run: they are put in place under a lock of the folder.
 #pragma once
 
 #include <filesystem>
@@ -17,6 +18,7 @@ class RawWriter final : public FrameSink {
     void finish() override;
 
   private:
+    std::filesystem::path folder_;
     StagedFile palette_;
     StagedFile frames_;
     StagedFile texture_;

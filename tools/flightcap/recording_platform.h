@@ -19,8 +19,14 @@
 class RecordingPlatform final : public DisplayForwardingPlatform {
   public:
     // `script` must outlive the flight; it is committed at exitProgram.
-    RecordingPlatform(Platform& inner, StagedFile& script);
+    // The script's first line names `program`, where given, for --link.
+    RecordingPlatform(Platform& inner, StagedFile& script, const char* program = nullptr);
+    ~RecordingPlatform();
+    RecordingPlatform(const RecordingPlatform&) = delete;
+    RecordingPlatform& operator=(const RecordingPlatform&) = delete;
 
+    // The window's title says it records.
+    void setGraphicsMode() override;
     MouseMotion readMouseMotion() override;
     uint16_t readMouseButtons() override;
     uint8_t readScanCode() override;
@@ -31,10 +37,21 @@ class RecordingPlatform final : public DisplayForwardingPlatform {
     // The status forwarded to the inner platform; -1 before exitProgram.
     int forwardedStatus() const { return forwardedStatus_; }
 
+    // Where the process ends before the flight does (the display went away and the window's
+    // library ended the process, or the window could not be drawn in), the passes recorded so
+    // far are committed on the way out: the recorder's exit handler, run before the cleanup's.
+    // The process keeps the failing status it was ending with.
+    void saveBeforeAnEarlyExit();
+    // SIGHUP (the terminal went away) ends the flight at the next pass, as a close request
+    // does; the script is committed, then the process ends by SIGHUP.
+    static void endFlightOnHangUp();
+
   private:
     StagedFile& script_;
     InputStep step_;  // the readings of the pass in progress
     int forwardedStatus_ = -1;
+    uint32_t passes_ = 0;
+    bool committed_ = false;
 };
 
 // Flies `scene` on `inner` and records its readings to `script`: an unwritable path is reported

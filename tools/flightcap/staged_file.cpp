@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <charconv>
+#include <optional>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -12,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/flightcap/broken_pipe.h"
 #include "tools/flightcap/output_cleanup.h"
 #include "tools/flightcap/shown_text.h"
 #include "tools/flightcap/usage_error.h"
@@ -63,6 +68,59 @@ int createBeside(const fs::path& target, fs::path& name, Create create) {
     return -1;
 }
 
+// The number N of "/proc/PID/fd/N" (or ".../task/TID/fd/N") where PID is this process.
+std::optional<int> ownDescriptorNumber(const std::string& name) {
+    const std::string own = "/proc/" + std::to_string(::getpid()) + "/";
+    if (name.compare(0, own.size(), own) != 0) {
+        return std::nullopt;
+    }
+    std::string_view rest = std::string_view(name).substr(own.size());
+    if (rest.substr(0, 5) == "task/") {
+        const size_t slash = rest.find('/', 5);
+        if (slash == std::string_view::npos) {
+            return std::nullopt;
+        }
+        rest = rest.substr(slash + 1);
+    }
+    if (rest.substr(0, 3) != "fd/" || rest.size() == 3) {
+        return std::nullopt;
+    }
+    rest = rest.substr(3);
+    int number = -1;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), number);
+    if (error != std::errc() || end != rest.data() + rest.size()) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+// Where `path` (followed link by link: /dev/stdout, /dev/fd/N, /proc/self/fd/N, or a link of
+// one's own to those) names one of this process's own descriptors, its number. Such a name is a
+// door to whatever the descriptor holds, not a file beside which to stage: the kernel would
+// reopen it from the start (a file opened for appending would be overwritten), and a rename
+// would replace the link itself.
+std::optional<int> descriptorNamed(const fs::path& path) {
+    std::error_code error;
+    fs::path at = fs::absolute(path, error);
+    for (int hop = 0; !error && hop < 40; ++hop) {
+        const fs::path folder = fs::canonical(at.parent_path(), error);
+        if (error) {
+            break;
+        }
+        at = folder / at.filename();
+        if (const std::optional<int> number = ownDescriptorNumber(at.native())) {
+            return number;
+        }
+        struct stat name = {};
+        if (::lstat(at.c_str(), &name) != 0 || !S_ISLNK(name.st_mode)) {
+            break;
+        }
+        const fs::path target = fs::read_symlink(at, error);
+        at = target.is_absolute() ? target : folder / target;
+    }
+    return std::nullopt;
+}
+
 // The file that an opened descriptor reaches, by the kernel's own account.
 fs::path openedFile(int descriptor, const fs::path& path) {
     std::error_code error;
@@ -86,6 +144,7 @@ ssize_t writeAll(void* cookie, const char* bytes, size_t size) {
         if (wrote <= 0) {
             if (descriptor->firstError == 0) {
                 descriptor->firstError = wrote < 0 ? errno : EIO;
+                noteFailedWrite(descriptor->firstError);
             }
             return done > 0 ? static_cast<ssize_t>(done) : -1;
         }
@@ -122,9 +181,25 @@ StagedFile::StagedFile(fs::path path) : path_(std::move(path)), target_(path_) {
         throw UsageError("'" + shownPath(path_) + "' names a folder, not a file to write");
     }
     int descriptor = -1;
+    if (const std::optional<int> own = descriptorNamed(path_)) {
+        // Written through the descriptor as it stands, at its offset and with its flags (a file
+        // opened for appending is appended to). A closed one, or one open only for reading
+        // (standard output closed is held so), cannot be written.
+        const int flags = ::fcntl(*own, F_GETFL);
+        if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
+            fail(path_, "cannot be written", EBADF);
+        }
+        descriptor = ::fcntl(*own, F_DUPFD_CLOEXEC, 3);
+        if (descriptor < 0) {
+            fail(path_, "cannot be written", errno);
+        }
+    }
     mode_t mode = 0666;  // less the umask, as for any new file
     struct stat found = {};
-    if (::stat(path_.c_str(), &found) == 0) {
+    bool replaces = false;
+    if (descriptor >= 0) {
+        // Written through: nothing is staged or replaced.
+    } else if (::stat(path_.c_str(), &found) == 0) {
         if (S_ISDIR(found.st_mode)) {
             throw UsageError(shownPath(path_) + ": is a folder, not a file to write");
         }
@@ -149,9 +224,26 @@ StagedFile::StagedFile(fs::path path) : path_(std::move(path)), target_(path_) {
             descriptor = -1;
         }
         if (descriptor < 0) {
+            // A file its user may not write is not replaced behind their back, even where its
+            // folder would take the rename.
+            if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
+                fail(path_, "cannot be written", errno);
+            }
             mode = found.st_mode & 0777;  // a replaced file keeps its permissions
+            replaces = true;
+            // A file with further names (hard links) is written over in place once complete,
+            // as cp writes, so that every name keeps reaching the same file.
+            inPlace_ = found.st_nlink > 1;
         }
-    } else if (errno != ENOENT) {
+    } else if (errno == ENOENT) {
+        struct stat name = {};
+        if (::lstat(path_.c_str(), &name) == 0) {
+            // A link to a missing file: writing through it would make a file elsewhere, and a
+            // rename would replace the link itself.
+            throw UsageError(shownPath(path_) +
+                             ": is a link to a missing file, not written through");
+        }
+    } else {
         fail(path_, "cannot be written", errno);
     }
     if (descriptor < 0) {
@@ -161,7 +253,14 @@ StagedFile::StagedFile(fs::path path) : path_(std::move(path)), target_(path_) {
         if (descriptor < 0) {
             fail(path_, "cannot be written", errno);
         }
-        // open() applies the umask; a replaced file's own permissions are restored whole.
+        // A replaced file keeps its owner and group where this user may give them (root may;
+        // others keep a group they belong to).
+        if (replaces && ::fchown(descriptor, found.st_uid, found.st_gid) != 0 &&
+            ::fchown(descriptor, static_cast<uid_t>(-1), found.st_gid) != 0) {
+            // Neither may be given: the new file is the user's own, as any they make.
+        }
+        // open() applies the umask; a replaced file's own permissions are restored whole (and
+        // after the chown, which drops the set-id bits).
         if (mode != 0666) {
             ::fchmod(descriptor, mode);
         }
@@ -209,7 +308,15 @@ void StagedFile::finishWriting() {
     }
     // A write that failed earlier in a buffered stream may not fail again at the flush; the
     // channel kept its reason.
-    const bool flushed = std::fflush(file_) == 0 && std::ferror(file_) == 0;
+    bool flushed = std::fflush(file_) == 0 && std::ferror(file_) == 0;
+    // On the disk before it takes the name, so that after a crash the name holds the earlier
+    // file or the whole new one, never an empty or a partial one.
+    if (flushed && !staging_.empty() && ::fsync(channel_->descriptor) != 0) {
+        if (channel_->firstError == 0) {
+            channel_->firstError = errno;
+        }
+        flushed = false;
+    }
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
     if (!flushed || !closed) {
@@ -221,6 +328,47 @@ void StagedFile::finishWriting() {
 
 void StagedFile::commit() {
     commitTogether({this});
+}
+
+void StagedFile::copyIntoTarget() {
+    const int from = ::open(staging_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int to = ::open(target_.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    int code = from < 0 || to < 0 ? errno : 0;
+    std::vector<char> buffer(size_t{1} << 16);
+    off_t size = 0;
+    while (code == 0) {
+        const ssize_t got = ::read(from, buffer.data(), buffer.size());
+        if (got <= 0) {
+            code = got < 0 && errno != EINTR ? errno : 0;
+            if (got == 0 || code != 0) {
+                break;
+            }
+            continue;
+        }
+        for (ssize_t done = 0; done < got && code == 0;) {
+            const ssize_t wrote =
+                ::write(to, buffer.data() + done, static_cast<size_t>(got - done));
+            if (wrote >= 0) {
+                done += wrote;
+            } else if (errno != EINTR) {
+                code = errno;
+            }
+        }
+        size += got;
+    }
+    if (code == 0 && (::ftruncate(to, size) != 0 || ::fsync(to) != 0)) {
+        code = errno;
+    }
+    if (from >= 0) {
+        ::close(from);
+    }
+    if (to >= 0 && ::close(to) != 0 && code == 0) {
+        code = errno;
+    }
+    removeStaging();
+    if (code != 0) {
+        fail(path_, "write failed", code);
+    }
 }
 
 void commitTogether(std::initializer_list<StagedFile*> files) {
@@ -255,15 +403,21 @@ void commitTogether(std::initializer_list<StagedFile*> files) {
 
     size_t placed = 0;
     for (StagedFile* file : files) {
-        if (!file->staging_.empty()) {
-            if (::rename(file->staging_.c_str(), file->target_.c_str()) != 0) {
+        if (!file->staging_.empty() && !file->inPlace_) {
+            // A link put in the name's place since the file was opened is not replaced: the
+            // rename would put the file where the link was, not where it points.
+            struct stat found = {};
+            const bool free = ::lstat(file->target_.c_str(), &found) != 0 && errno == ENOENT;
+            const bool link = !free && S_ISLNK(found.st_mode);
+            if (link || cleanup::placeStagingFile(file->staging_.native(), file->target_.native(),
+                                                  free) != 0) {
                 const int code = errno;
                 size_t i = 0;
                 for (StagedFile* back : files) {
                     if (i == placed) {
                         break;
                     }
-                    if (!back->staging_.empty()) {
+                    if (!back->staging_.empty() && !back->inPlace_) {
                         // Renamed already; its staging name is free, the name holds it.
                         if (!earlier[i].empty()) {
                             ::rename(earlier[i].c_str(), back->target_.c_str());
@@ -279,14 +433,40 @@ void commitTogether(std::initializer_list<StagedFile*> files) {
                 for (StagedFile* rest : files) {
                     rest->removeStaging();
                 }
+                if (link) {
+                    throw UsageError(shownPath(file->path_) + ": is now a link, not replaced");
+                }
                 fail(file->path_, "cannot be written", code);
             }
-            cleanup::dropStagingFile(file->staging_.native());
         }
         ++placed;
     }
     forgetEarlier();
+    // Written over in place last: what is written there cannot be taken back.
     for (StagedFile* file : files) {
+        if (!file->staging_.empty() && file->inPlace_) {
+            file->copyIntoTarget();
+        }
+    }
+    // The renames on the disk too: each folder's new entries, once.
+    std::vector<fs::path> folders;
+    for (StagedFile* file : files) {
+        if (!file->staging_.empty()) {
+            fs::path folder = file->target_.parent_path();
+            if (folder.empty()) {
+                folder = ".";
+            }
+            if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+                folders.push_back(folder);
+            }
+        }
         file->staging_.clear();
+    }
+    for (const fs::path& folder : folders) {
+        const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (descriptor >= 0) {
+            ::fsync(descriptor);
+            ::close(descriptor);
+        }
     }
 }

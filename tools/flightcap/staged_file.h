@@ -6,9 +6,15 @@
 // run's alone: no later run opens, reuses or removes it.
 //
 // Where the name is a device, a FIFO or a socket (or a link to one), there is no file to replace:
-// the bytes go straight into it, as cp writes there, so `--gif /dev/stdout | ...` streams. Where
-// it is a link to a regular file, the file it names is staged and replaced and the link stays.
-// A folder is refused.
+// the bytes go straight into it, as cp writes there. Where it names one of the process's own
+// descriptors (/dev/stdout, /dev/fd/N, /proc/self/fd/N, or a link to one), the bytes go through
+// that descriptor as it stands, so `--gif /dev/stdout | ...` streams and `>> log` appends; a
+// closed one is refused. Where it is a link to a regular file, the file it names is staged and
+// replaced and the link stays; a file with further names (hard links) is written over in place
+// once complete, so all its names keep the one file. A link is never renamed over: a link to a
+// missing file, a folder and a file its user may not write are refused. A replaced file keeps its
+// permissions (and, where the user may give them, its owner and group), and the staged file reaches
+// the disk (fsync) before it takes the name.
 //
 // Every failure throws UsageError naming the path and the reason the failing call gave.
 #pragma once
@@ -53,12 +59,15 @@ class StagedFile {
     friend void commitTogether(std::initializer_list<StagedFile*> files);
     void finishWriting();
     void removeStaging();
+    // For a file with further names: the complete staged bytes written over it in place.
+    void copyIntoTarget();
 
     std::filesystem::path path_;
     std::filesystem::path target_;   // what the staging file replaces: the path, or a link's file
     std::filesystem::path staging_;  // empty where the bytes go straight to a device
     std::unique_ptr<Channel> channel_;
     std::FILE* file_ = nullptr;
+    bool inPlace_ = false;  // written over in place at the commit, not renamed over
 };
 
 // Commits files that belong together, all or none: every file is finished first, and where a

@@ -1,6 +1,7 @@
 // The 320 x 200 screen on a canvas of that size, scaled up by the style sheet with sharp pixels.
-// The palette is a table of 256 RGBA colours; a frame of palette indices goes through it into
-// one ImageData, which is put on the canvas once per frame.
+// The module hands over each frame as RGBA pixels in its own memory, put on the canvas as they
+// are. The palette is also a table of 256 RGBA colours here, for a frame of palette indices the
+// page draws itself (the first, all index 0).
 
 export const screenWidth = 320;
 export const screenHeight = 200;
@@ -28,7 +29,17 @@ export class Display {
         entry.set([widenComponent(red), widenComponent(green), widenComponent(blue)]);
     }
 
-    show(frame) {
+    // `rgba`, when given, is the frame through the palette: a view of the module's memory,
+    // shown without a copy. Its ImageData is made again only when the memory is another.
+    show(frame, rgba = null) {
+        if (rgba) {
+            if (this.moduleImage?.data.buffer !== rgba.buffer ||
+                this.moduleImage.data.byteOffset !== rgba.byteOffset) {
+                this.moduleImage = new ImageData(rgba, screenWidth, screenHeight);
+            }
+            this.context.putImageData(this.moduleImage, 0, 0);
+            return;
+        }
         const { pixels, table } = this;
         for (let offset = 0; offset < pixels.length; ++offset) {
             pixels[offset] = table[frame[offset]];

@@ -11,9 +11,11 @@
 //
 // Touch (touch_input.js) and gamepads (gamepad_input.js) add to the same readings: their motion
 // to the mouse's counts, their buttons to the mouse's mask, and their Esc acts as the Esc key.
-// The mouse stays first: everything adds up.
+// So do the arrow keys and A, S and D (key_steering.js), which also send their scan codes as
+// every key does. The mouse stays first: everything adds up.
 
 import { GamepadInput } from "./gamepad_input.js";
+import { HeldKeys, KeySteering, steeringKeys, withKeys } from "./key_steering.js";
 import { releaseOffset, scanCodes } from "./scan_codes.js";
 import { TouchInput } from "./touch_input.js";
 
@@ -68,6 +70,8 @@ export class Input {
         this.touch = new TouchInput(canvas, buttonBar, this.motion, (held) => this.escape(held));
         this.gamepad = new GamepadInput();
         this.gamepadEscape = false;
+        this.heldKeys = new HeldKeys();
+        this.keySteering = new KeySteering();
         this.listeners = [
             // A finger's tap is no mouse click: it steers without the pointer captured.
             [canvas, "click", (event) => event.pointerType === "mouse" || !event.pointerType
@@ -79,6 +83,8 @@ export class Input {
             [document, "mouseup", (event) => this.pressed(event)],
             [window, "keydown", (event) => this.key(event, 0)],
             [window, "keyup", (event) => this.key(event, releaseOffset)],
+            // Key releases while another window has the keyboard never come.
+            [window, "blur", () => this.heldKeys.releaseAll()],
         ];
     }
 
@@ -98,6 +104,8 @@ export class Input {
         this.touch.stop();
         this.listening = false;
         this.buttons = 0;
+        this.heldKeys = new HeldKeys();
+        this.keySteering = new KeySteering();
         if (this.captured()) {
             document.exitPointerLock();
         }
@@ -140,6 +148,14 @@ export class Input {
             return;
         }
         this.lastByte = code + offset;
+        const steeringKey = steeringKeys.get(event.code);
+        if (steeringKey !== undefined) {
+            if (offset === 0) {
+                this.heldKeys.press(steeringKey);
+            } else {
+                this.heldKeys.release(steeringKey);
+            }
+        }
         if (scrollingKeys.has(event.code)) {
             event.preventDefault();
         }
@@ -151,8 +167,8 @@ export class Input {
     }
 
     // One pass's readings, [h, v, buttons, scanCode]: the motion counted since the last pass
-    // (taken off the counters) with this pass's stick motion, the buttons held on the mouse, the
-    // screen and the gamepads, and the keyboard's last byte.
+    // (taken off the counters) with this pass's stick and key motion, the buttons held on the
+    // mouse, the screen, the gamepads and the keys, and the keyboard's last byte.
     readPass() {
         const pad = this.gamepad.read();
         this.motion.add(pad.horizontal, pad.vertical);
@@ -161,7 +177,10 @@ export class Input {
             this.escape(pad.escape);
         }
         const [horizontal, vertical] = this.motion.take();
-        return [horizontal, vertical, this.buttons | this.touch.buttons | pad.buttons, this.lastByte];
+        const buttons = this.buttons | this.touch.buttons | pad.buttons;
+        const keys = this.keySteering.pass(this.heldKeys.take());
+        const all = withKeys({ horizontal, vertical, buttons }, keys);
+        return [all.horizontal, all.vertical, all.buttons, this.lastByte];
     }
 
     steeringHint() {

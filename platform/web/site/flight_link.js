@@ -196,27 +196,52 @@ async function deflate(bytes) {
     return join(chunks);
 }
 
+// The packed bytes go into the decompressor a slice at a time, each once the one before is
+// unpacked and counted: deflate unpacks at most about 1032 bytes from one, so a slice never
+// holds more than about a megabyte unpacked, and a link of zeros that would unpack to
+// gigabytes is refused at the limit, having unpacked little more than it.
+export const inflateSliceBytes = 1024;
+
 // Stops as soon as the output passes `limit` bytes, so a small link cannot unpack to a huge one.
 async function inflate(bytes, limit) {
-    const { reader, writing } = feed(bytes, new DecompressionStream("deflate-raw"));
+    const stream = new DecompressionStream("deflate-raw");
+    const writer = stream.writable.getWriter();
+    const reader = stream.readable.getReader();
     const chunks = [];
     let total = 0;
-    try {
+    let over = false;
+    const reading = (async () => {
         for (let read = await reader.read(); !read.done; read = await reader.read()) {
             total += read.value.length;
             if (total > limit) {
+                over = true;
                 reader.cancel().catch(() => {});
-                throw damaged(`its flight unpacks to more than ${limit} bytes, the most a ` +
-                    "flight of the longest length needs");
+                return;
             }
             chunks.push(read.value);
         }
-        await writing;
-    } catch (error) {
-        if (error instanceof LinkError) {
-            throw error;
+    })();
+    reading.catch(() => {});  // seen below, after the writing
+    try {
+        for (let at = 0; at < bytes.length && !over; at += inflateSliceBytes) {
+            await writer.ready;
+            await writer.write(bytes.subarray(at, at + inflateSliceBytes));
         }
+        if (!over) {
+            await writer.close();
+        }
+    } catch {
+        // the reading sees the same failure, or stopped at the limit
+    }
+    try {
+        await reading;
+    } catch {
         throw cutShort();
+    }
+    if (over) {
+        writer.abort().catch(() => {});
+        throw damaged(`its flight unpacks to more than ${limit} bytes, the most a ` +
+            "flight of the longest length needs");
     }
     return join(chunks);
 }

@@ -12,15 +12,28 @@ export class ProgramExit extends Error {
 
 const frameBytes = 320 * 200;
 
-// `host` provides the platform's operations (see flight_page.js); presentFrame returns a promise
-// that settles once the frame is shown and the program may go on. Resolves with the exit status.
+// The smallest module with a SIMD128 instruction: one function that returns v128.const 0.
+// Browsers without SIMD refuse to validate it.
+const simdProbe = new Uint8Array([
+    0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00,  // magic, version 1
+    0x01, 0x05, 0x01, 0x60, 0x00, 0x01, 0x7b,        // type: () -> v128
+    0x03, 0x02, 0x01, 0x00,                          // function 0 of that type
+    0x0a, 0x16, 0x01, 0x14, 0x00, 0xfd, 0x0c,        // code: v128.const ...
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0b,  // ... 16 zero bytes, end
+]);
+
+// Each program comes as two modules: <program>.simd.wasm, whose renderer uses SIMD128, for
+// browsers that have it, and <program>.wasm for the others. Both draw the same frames.
+export function moduleAddress(program) {
+    return WebAssembly.validate(simdProbe) ? `${program}.simd.wasm` : `${program}.wasm`;
+}
+
+// `host` provides the platform's operations (see flight_page.js); presentFrame(frame, pixels) is
+// given the frame's palette indices and its RGBA pixels, both views of the module's memory, and
+// returns a promise that settles once the frame is shown and the program may go on. Resolves with the exit status.
 export async function runProgram(url, host) {
-    const response = await fetch(url);
-    if (!response.ok) {
-        throw new Error(`${url}: ${response.status} ${response.statusText}`);
-    }
-    // Instantiated from bytes rather than streamed, so no particular MIME type is needed.
-    const bytes = await response.arrayBuffer();
+    const bytes = await moduleBytes(url);
 
     let exports = null;
     let unwindHeader = null;  // [next, end] of the unwind area as the module set them
@@ -34,7 +47,7 @@ export async function runProgram(url, host) {
         setGraphicsMode: (nameAddress) => host.setGraphicsMode(cString(memory(), nameAddress)),
         setTextMode: () => host.setTextMode(),
         setDacEntry: (index, red, green, blue) => host.setDacEntry(index, red, green, blue),
-        presentFrame(frameAddress) {
+        presentFrame(frameAddress, pixelsAddress) {
             if (resuming) {
                 resuming = false;
                 exports.asyncify_stop_rewind();
@@ -44,7 +57,9 @@ export async function runProgram(url, host) {
             new Uint32Array(memory(), area, 2).set(unwindHeader);
             exports.asyncify_start_unwind(area);
             suspended = true;
-            host.presentFrame(new Uint8Array(memory(), frameAddress, frameBytes)).then(() => {
+            const frame = new Uint8Array(memory(), frameAddress, frameBytes);
+            const pixels = new Uint8ClampedArray(memory(), pixelsAddress, frameBytes * 4);
+            host.presentFrame(frame, pixels).then(() => {
                 resuming = true;
                 exports.asyncify_start_rewind(area);
                 enter();
@@ -87,6 +102,22 @@ export async function runProgram(url, host) {
     unwindHeader = Array.from(new Uint32Array(memory(), exports.unwindArea(), 2));
     enter();
     return done;
+}
+
+// A module's bytes: from the page itself where it carries the module (the standalone page, which
+// runs from a file, holds each of its modules as base64 in a <script type="application/wasm"
+// data-module="NAME.wasm"> element), else fetched. Instantiated from bytes rather than streamed,
+// so no particular MIME type is needed.
+export async function moduleBytes(url) {
+    const carried = [...document.scripts].find((script) => script.dataset.module === url);
+    if (carried) {
+        return Uint8Array.from(atob(carried.textContent.trim()), (c) => c.charCodeAt(0));
+    }
+    const response = await fetch(url);
+    if (!response.ok) {
+        throw new Error(`${url}: ${response.status} ${response.statusText}`);
+    }
+    return response.arrayBuffer();
 }
 
 function cString(buffer, address) {

@@ -1,22 +1,29 @@
 // A program's page: the canvas is its screen, the page's pointer and keys its mouse and
-// keyboard, or a shared flight replayed in their place. Loads <program>.wasm for the canvas's
+// keyboard, or a shared flight replayed in their place. Loads the module of the canvas's
 // data-program and runs it until it ends, at the pass rate the address asks for ("?rate=N" or
 // "?rate=display"; 70 passes a second without); a replay's restart or "Fly yourself" runs it
-// afresh.
+// afresh. With "?embed" the page is the picture alone, for another site's iframe: it starts when
+// its start button is pressed.
 
 import { Display, screenHeight, screenWidth } from "./flight_display.js";
 import { Input, inputKind } from "./flight_input.js";
 import { offerFullscreen } from "./fullscreen.js";
-import { runProgram } from "./flight_module.js";
+import { moduleAddress, runProgram } from "./flight_module.js";
 import { FlightSharing } from "./flight_sharing.js";
 import { parsePassRate } from "./pass_clock.js";
 import { PassPacer } from "./pass_pacer.js";
 
 const canvas = document.getElementById("screen");
 const status = document.getElementById("status");
-const endedNotice = document.getElementById("ended");
+const endedBox = document.getElementById("ended");
+const endedText = document.getElementById("ended-text");
+const flyAgain = document.getElementById("fly-again");
 const program = canvas.dataset.program;
 const query = new URLSearchParams(location.search);
+const embedded = query.has("embed");
+if (embedded) {
+    document.body.dataset.embed = "";
+}
 
 // The help and the controls for the device in use.
 document.body.dataset.input = inputKind();
@@ -31,6 +38,10 @@ const hook = query.has("test")
 
 let programName = program;
 let textMode = false;
+// The latest frame the pass clock left unshown, kept until a later frame is shown: where it is
+// the program's last, the flight ends showing it.
+const unshownFrame = new Uint8Array(screenWidth * screenHeight);
+let frameUnshown = false;
 
 const sharing = new FlightSharing(program, canvas, fly);
 const rate = parsePassRate(query.get("rate"));
@@ -58,6 +69,7 @@ function hostOf(start, source, runPacer) {
             status.textContent = sharing.replaying
                 ? sharing.replayText(programName)
                 : `${programName} is flying. ${input.steeringHint()}`;
+            frameUnshown = false;
             hook?.flying();
         },
         setTextMode() {
@@ -68,13 +80,17 @@ function hostOf(start, source, runPacer) {
             }
         },
         setDacEntry: (index, red, green, blue) => display.setDacEntry(index, red, green, blue),
-        presentFrame: (frame) => runPacer.frameDrawn(() => {
+        presentFrame: (frame, pixels) => runPacer.frameDrawn(() => {
             if (!current()) {
                 return abandoned();
             }
-            display.show(frame);
+            display.show(frame, pixels);
+            frameUnshown = false;
             sharing.frameShown();
             return hook?.shown();
+        }, () => {
+            unshownFrame.set(frame);
+            frameUnshown = true;
         }),
         readMouseMotion() {
             if (!current()) {
@@ -90,18 +106,35 @@ function hostOf(start, source, runPacer) {
     };
 }
 
+// Where the focus was on a control that the end hides or disables, it moves to `control`, so that
+// Space and Enter act on what is on the screen.
+function moveFocusFrom(controls, control) {
+    if (controls.includes(document.activeElement) || document.activeElement === document.body) {
+        control.focus({ preventScroll: true });
+    }
+}
+
 function ended(exitStatus) {
     input.stop();
-    document.body.dataset.state = "ended";
-    sharing.programEnded();
-    const message = sharing.replaying
-        ? `The replay of ${programName} has ended. Fly yourself to take the controls.`
-        : `${programName} has ended (exit status ${exitStatus}). Reload the page to fly again.`;
-    status.textContent = message;
-    if (textMode) {
-        endedNotice.textContent = message;
-        endedNotice.hidden = false;
+    // The last pass's frame, where the pass clock left it unshown (a text screen stays blank).
+    if (frameUnshown && (!textMode || sharing.replaying)) {
+        display.show(unshownFrame);
+        frameUnshown = false;
     }
+    document.body.dataset.state = "ended";
+    const replaying = sharing.replaying;
+    sharing.programEnded();
+    const how = exitStatus === 0 ? "" : ` with status ${exitStatus}, a failure`;
+    endedText.textContent = replaying
+        ? `The replay has ended on its last pass. Restart watches it again; Fly yourself takes the controls.`
+        : `${programName} has ended${how}. Fly again starts a new flight; Share or Download keeps this one.`;
+    flyAgain.hidden = replaying;
+    endedBox.hidden = false;
+    status.textContent = replaying
+        ? `The replay of ${programName} has ended.`
+        : `${programName} has ended${how}.`;
+    moveFocusFrom([document.getElementById("replay-pause"), canvas],
+        replaying ? document.getElementById("fly-yourself") : flyAgain);
     hook?.ended(exitStatus);
 }
 
@@ -127,18 +160,42 @@ function fly(replay) {
         input.listen();
     }
     textMode = false;
-    endedNotice.hidden = true;
+    frameUnshown = false;
+    endedBox.hidden = true;
     document.body.dataset.state = "loading";
     document.body.dataset.flight = replay ? "replay" : "live";
-    runProgram(`${program}.wasm`, hostOf(start, replay ?? input, pacer)).then(
+    runProgram(moduleAddress(program), hostOf(start, replay ?? input, pacer)).then(
         (exitStatus) => start === run && ended(exitStatus),
         (error) => start === run && failed(error));
     return pacer;
 }
 
+flyAgain.addEventListener("click", () => {
+    sharing.flyLive();
+    canvas.focus({ preventScroll: true });
+});
+
 if (!rate) {
     failed(new Error(`the address asks for rate=${query.get("rate")}, but a rate is a whole ` +
         `number of passes a second from 1 to 1000, or "display" for one pass per refresh`));
+} else if (embedded) {
+    // In another site's page the program waits for its viewer; the start button's press lets the
+    // mouse steer at once.
+    const start = document.getElementById("embed-start");
+    start.hidden = false;
+    // Until it starts, the picture shows what the program looks like.
+    canvas.style.background = `#000 url("pictures/${program}.png") center / cover`;
+    status.textContent = `${program} is ready: Fly ${program} starts it.`;
+    start.addEventListener("click", (event) => {
+        start.hidden = true;
+        canvas.style.background = "";
+        sharing.begin();
+        const live = location.hash.length <= 1;
+        if (live && (event.pointerType === "mouse" || !event.pointerType)) {
+            input.capture();
+        }
+        canvas.focus({ preventScroll: true });
+    }, { once: true });
 } else {
     sharing.begin();
 }

@@ -32,8 +32,11 @@ const shownLimit = 40;
 const cutMark = "...";
 const encoder = new TextEncoder();
 
-function escapes(text) {
-    return Array.from(encoder.encode(text), (byte) => {
+// The escapes of a file's bytes, or of a byte string (one character a byte, as the parser splits
+// a file): every byte stands for itself, whether or not the bytes are UTF-8.
+function byteEscapes(bytes) {
+    return Array.from(bytes, (unit) => {
+        const byte = typeof unit === "number" ? unit : unit.charCodeAt(0);
         if (byte === 0x5c) {
             return "\\\\";
         }
@@ -61,10 +64,15 @@ function fitting(pieces) {
     return { kept, cut };
 }
 
-export function shownText(text) {
-    const { kept, cut } = fitting(escapes(text));
+const escapes = (text) => byteEscapes(encoder.encode(text));
+
+function shown(pieces) {
+    const { kept, cut } = fitting(pieces);
     return kept.join("") + (cut ? cutMark : "");
 }
+
+export const shownText = (text) => shown(escapes(text));
+const shownWord = (byteString) => shown(byteEscapes(byteString));
 
 export const shownPath = (text) => escapes(text).join("");
 
@@ -83,19 +91,37 @@ function integerOf(word) {
     return word.startsWith("-") ? -magnitude : magnitude;
 }
 
-// The script's lines as Readings; throws ScriptError naming `name` and the line.
-export function parseScript(text, name) {
-    const shown = shownPath(name);
+// A file's lines, each as a byte string: the recorder reads bytes, not characters, so a byte
+// order mark or a byte that is not UTF-8 (Latin-1 text, say) is read and echoed byte for byte,
+// exactly as there.
+function* byteLines(bytes) {
+    let start = 0;
+    for (;;) {
+        const end = bytes.indexOf(0x0a, start);
+        const line = bytes.subarray(start, end === -1 ? bytes.length : end);
+        yield line.length > maxLineBytes ? null : String.fromCharCode(...line);
+        if (end === -1) {
+            return;
+        }
+        start = end + 1;
+    }
+}
+
+// The script's lines as Readings; throws ScriptError naming `name` and the line. The script is
+// the file's bytes (a Uint8Array), or a string, taken as its UTF-8 bytes.
+export function parseScript(script, name) {
+    const bytes = typeof script === "string" ? encoder.encode(script) : script;
+    const shownName = shownPath(name);
     const readings = new Readings();
-    const lines = text.split("\n");
-    lines.forEach((line, index) => {
-        const where = `${shown}:${index + 1}: `;
-        if (encoder.encode(line).length > maxLineBytes) {
+    let index = 0;
+    for (const line of byteLines(bytes)) {
+        const where = `${shownName}:${++index}: `;
+        if (line === null) {
             throw new ScriptError(`${where}a line longer than ${maxLineBytes} bytes`);
         }
         const found = words(line);
         if (found.length === 0 || found[0].startsWith("#")) {
-            return;
+            continue;
         }
         if (found.length !== 4) {
             throw new ScriptError(`${where}expected four integers 'h v buttons scancode', ` +
@@ -106,18 +132,18 @@ export function parseScript(text, name) {
             const value = integerOf(word);
             if (value === null) {
                 throw new ScriptError(
-                    `${where}${fieldName} '${shownText(word)}' is not an integer`);
+                    `${where}${fieldName} '${shownWord(word)}' is not an integer`);
             }
             if (value === undefined || value < min || value > max) {
                 throw new ScriptError(
-                    `${where}${fieldName} ${shownText(word)} is outside ${min}..${max}`);
+                    `${where}${fieldName} ${shownWord(word)} is outside ${min}..${max}`);
             }
             return Number(value);
         });
         readings.push(...values);
-    });
+    }
     if (readings.length === 0) {
-        throw new ScriptError(`${shown}: holds no input line, so there is no pass to fly`);
+        throw new ScriptError(`${shownName}: holds no input line, so there is no pass to fly`);
     }
     return readings;
 }
@@ -145,4 +171,10 @@ export function formatScript(readings, program) {
         lines.push(readings.at(pass).join(" "));
     }
     return lines.join("\n") + "\n";
+}
+
+// A chosen or dropped file's bytes, as the parser reads them; rejects where the file cannot be
+// read (gone since it was chosen, a folder).
+export async function readFileBytes(file) {
+    return new Uint8Array(await file.arrayBuffer());
 }

@@ -9,19 +9,24 @@ import { decodeFlight, encodeFlight, LinkError, maxFragmentLength, programs }
     from "./flight_link.js";
 import { FlightRecorder, maxPasses } from "./flight_recording.js";
 import { Replay } from "./flight_replay.js";
-import { flightOfScript, formatScript, maxScriptBytes, parseScript, ScriptError }
+import { flightOfScript, formatScript, maxScriptBytes, parseScript, readFileBytes, ScriptError,
+    shownPath }
     from "./flight_script.js";
 
 const byId = (id) => document.getElementById(id);
 
 const twoDigits = (value) => String(value).padStart(2, "0");
-// SCENE-YYYYMMDD-HHMMSS.txt in the viewer's local time.
-export function scriptFileName(program, time) {
+// SCENE-YYYYMMDD-HHMMSS.txt in the viewer's local time; the `copy`-th name of the same flight or
+// of another flight started in the same second gets "-copy" before the ".txt".
+export function scriptFileName(program, time, copy = 1) {
     const date = `${time.getFullYear()}${twoDigits(time.getMonth() + 1)}` +
         twoDigits(time.getDate());
     const clock = [time.getHours(), time.getMinutes(), time.getSeconds()].map(twoDigits).join("");
-    return `${program}-${date}-${clock}.txt`;
+    return `${program}-${date}-${clock}${copy > 1 ? `-${copy}` : ""}.txt`;
 }
+
+// A link made on a page opened from a file names that file: it opens only on this machine.
+const servedPage = () => location.protocol === "http:" || location.protocol === "https:";
 
 export class FlightSharing {
     // `fly(replay)` starts the program afresh, reading `replay` or, for null, the live devices,
@@ -31,7 +36,9 @@ export class FlightSharing {
         this.fly = fly;
         this.recorder = null;
         this.replay = null;
+        this.replayFile = null;  // the name of the file replayed; null for a link
         this.started = new Date();
+        this.namesGiven = new Set();  // the download file names handed out on this page
         this.elements = {
             share: byId("share"),
             download: byId("download"),
@@ -59,9 +66,9 @@ export class FlightSharing {
             }
         });
         flyYourself.addEventListener("click", () => this.flyLive());
-        this.controls.pause.addEventListener("click", () => this.replay?.togglePause());
+        this.controls.pause.addEventListener("click", () => this.togglePause());
         byId("replay-restart").addEventListener("click",
-            () => this.startReplay(this.replay.readings));
+            () => this.startReplay(this.replay.readings, this.replayFile));
         canvas.addEventListener("dragover", (event) => {
             if (event.dataTransfer?.types.includes("Files")) {
                 event.preventDefault();
@@ -92,6 +99,7 @@ export class FlightSharing {
     }
 
     flyLive() {
+        const wasReplaying = this.replay !== null;
         this.replay = null;
         this.recorder = new FlightRecorder(() => this.recordingFull());
         this.started = new Date();
@@ -100,15 +108,23 @@ export class FlightSharing {
             history.replaceState(null, "", location.pathname + location.search);
         }
         this.elements.bar.hidden = true;
-        this.elements.flyYourself.hidden = true;
+        const { flyYourself } = this.elements;
+        const focused = document.activeElement === flyYourself;
+        flyYourself.hidden = true;
         this.setSharing(true);
         this.fly(null);
+        // The pressed button is gone: the keys go on to the program, not to the page's buttons.
+        if (focused || wasReplaying) {
+            byId("screen").focus({ preventScroll: true });
+        }
     }
 
     // The replay flies as flightcap flies the same script: up to the first pass that reads Esc,
     // where a live flight shared before its end gets Esc read at its last pass.
-    startReplay(readings) {
+    // `fileName` names the file the flight came from; null for a link.
+    startReplay(readings, fileName = null) {
         this.recorder = null;
+        this.replayFile = fileName;
         this.replay = new Replay(flightOfScript(readings, "the flight"), this.controls);
         this.started = new Date();
         this.elements.bar.hidden = false;
@@ -143,9 +159,18 @@ export class FlightSharing {
                 `opens is at most ${maxScriptBytes} bytes.`);
             return;
         }
+        let bytes;
+        try {
+            bytes = await readFileBytes(file);
+        } catch (error) {
+            // Gone since it was chosen, a folder dropped, no permission: the file's own line,
+            // and whatever flies goes on.
+            this.refuse(`${shownPath(file.name)}: cannot be read (${error.name ?? error}).`);
+            return;
+        }
         let readings;
         try {
-            readings = flightOfScript(parseScript(await file.text(), file.name), file.name);
+            readings = flightOfScript(parseScript(bytes, file.name), file.name);
         } catch (error) {
             if (!(error instanceof ScriptError)) {
                 throw error;
@@ -154,7 +179,7 @@ export class FlightSharing {
             return;
         }
         this.say("");
-        this.startReplay(readings);
+        this.startReplay(readings, file.name);
     }
 
     // A link or a file that cannot be replayed. Where nothing flies yet (a bad link opened the
@@ -196,11 +221,28 @@ export class FlightSharing {
         link.hidden = false;
         link.select();
         const passes = `${readings.length} passes, a link of ${url.href.length} characters`;
+        if (!servedPage()) {
+            this.say("This page is opened from a file, so its link opens only on this machine, " +
+                "where the file is. To send the flight elsewhere, download it: the file replays " +
+                "on any of these pages (Open a flight).", "note", null,
+            { text: "Download", action: () => this.download() });
+            return;
+        }
+        let copied = true;
         try {
             await navigator.clipboard.writeText(url.href);
-            this.say(`The link to this flight (${passes}) is copied to the clipboard.`);
         } catch {
-            this.say(`The link to this flight (${passes}) is in the box: copy it from there.`);
+            copied = false;
+        }
+        this.say(copied ? `The link to this flight (${passes}) is copied to the clipboard.`
+            : `The link to this flight (${passes}) is in the box: copy it from there.`);
+        // The system's share sheet, where the browser offers one; closing it keeps the link.
+        if (navigator.share) {
+            try {
+                await navigator.share({ title: `A flight of ${this.program}`, url: url.href });
+            } catch {
+                // dismissed, or not allowed here: the link is in the box and maybe copied
+            }
         }
     }
 
@@ -213,7 +255,12 @@ export class FlightSharing {
         const blob = new Blob([formatScript(readings, this.program)], { type: "text/plain" });
         const anchor = document.createElement("a");
         anchor.href = URL.createObjectURL(blob);
-        anchor.download = scriptFileName(this.program, this.started);
+        let copy = 1;
+        while (this.namesGiven.has(scriptFileName(this.program, this.started, copy))) {
+            ++copy;
+        }
+        anchor.download = scriptFileName(this.program, this.started, copy);
+        this.namesGiven.add(anchor.download);
         anchor.click();
         setTimeout(() => URL.revokeObjectURL(anchor.href), 60_000);
     }
@@ -232,7 +279,8 @@ export class FlightSharing {
         }
     }
 
-    say(text, kind = "note", link = null) {
+    // `link` is { text, href } for an anchor after the text, `button` { text, action }.
+    say(text, kind = "note", link = null, button = null) {
         const { message } = this.elements;
         message.textContent = text;
         message.dataset.kind = kind;
@@ -241,6 +289,13 @@ export class FlightSharing {
             anchor.href = link.href;
             anchor.textContent = link.text;
             message.append(" ", anchor);
+        }
+        if (button) {
+            const element = document.createElement("button");
+            element.type = "button";
+            element.textContent = button.text;
+            element.addEventListener("click", button.action);
+            message.append(" ", element);
         }
         message.hidden = text === "";
     }
@@ -254,13 +309,26 @@ export class FlightSharing {
         this.replay?.frameShown();
     }
 
+    // A replay's end offers Fly yourself; a live flight's offers Fly again (flight_page.js).
     programEnded() {
         this.replay?.finish();
-        this.elements.flyYourself.hidden = false;
+        this.elements.flyYourself.hidden = !this.replay;
+    }
+
+    togglePause() {
+        if (!this.replay) {
+            return;
+        }
+        this.replay.togglePause();
+        const { paused, passes } = this.replay;
+        const at = `pass ${Math.min(this.replay.shown, passes)} of ${passes}`;
+        byId("status").textContent = paused ? `The replay is paused at ${at}: Resume goes on.`
+            : `Replaying from ${at}.`;
     }
 
     replayText(programName) {
-        return `Replaying a shared flight of ${programName}: the mouse, touch and keys do not ` +
-            "steer.";
+        const from = this.replayFile === null ? "a shared link" : `the file ${this.replayFile}`;
+        return `Replaying a flight of ${programName} from ${from}, ${this.replay.passes} ` +
+            "passes: the mouse, touch and keys do not steer. Pause, Restart or Fly yourself.";
     }
 }

@@ -5,7 +5,7 @@
 //
 //   const pacer = new PassPacer(parsePassRate("70"));
 //   pacer.onPass = ({ pass, shown, time }) => ...;  // after every pass's decision
-//   await pacer.frameDrawn(() => putOnCanvas(frame));
+//   await pacer.frameDrawn(() => putOnCanvas(frame), () => keepUnshown(frame));
 //   pacer.pause(); pacer.resume();  // holds the flight between two passes; no catch-up after
 //   pacer.stop();                   // the flight never goes on
 //
@@ -26,7 +26,9 @@ export class PassPacer {
         this.request = null;
     }
 
-    async frameDrawn(show) {
+    // `unshown` is called for a pass the clock leaves unshown: the page keeps that frame, since
+    // the program's last pass may be one of them and its frame is the one the flight ends on.
+    async frameDrawn(show, unshown = () => {}) {
         for (;;) {
             if (this.paused) {
                 await this.paused[0];
@@ -43,6 +45,8 @@ export class PassPacer {
             if (action === "show") {
                 this.fresh = false;
                 await show();
+            } else {
+                unshown();
             }
             this.onPass?.({ pass, shown: action === "show", time: this.time });
             return;

@@ -1,5 +1,6 @@
 // DISPLAY.COM: writes DISPLAY.TXT with the display state a program left behind: the BIOS video
-// mode byte at 0040h:0049h as two hex digits, then, in text mode, the 25 rows of the screen.
+// mode byte at 0040h:0049h as two hex digits and the number of keys waiting in the BIOS
+// keyboard buffer ("mode 03 keys 0"), then, in text mode, the 25 rows of the screen.
 #include <cstdint>
 
 #include "platform/dos/dos_services.h"
@@ -15,6 +16,23 @@ int main() {
     }
     text[length++] = hex[mode >> 4];
     text[length++] = hex[mode & 15];
+    // The buffer's words run from the offset at 0040h:0080h to the one at 0040h:0082h; the
+    // keyboard interrupt stores at the tail (001Ch), INT 16h takes from the head (001Ah).
+    const auto word = [](uint32_t address) {
+        const uint8_t* at = dos::linearPointer(address);
+        return static_cast<uint16_t>(at[0] | at[1] << 8);
+    };
+    const uint16_t head = word(0x41A);
+    const uint16_t tail = word(0x41C);
+    const auto size = static_cast<uint16_t>(word(0x482) - word(0x480));
+    const auto keys = static_cast<uint16_t>((tail + size - head) % size / 2);
+    for (const char* at = " keys "; *at != '\0'; ++at) {
+        text[length++] = *at;
+    }
+    if (keys >= 10) {
+        text[length++] = static_cast<char>('0' + keys / 10);
+    }
+    text[length++] = static_cast<char>('0' + keys % 10);
     text[length++] = '\r';
     text[length++] = '\n';
     if (mode == 0x03) {

@@ -148,6 +148,29 @@ TEST(PassClock, ASlowMachineStillShowsItsFlight) {
     }
 }
 
+TEST(PassClock, BehindButNotStalledAtMostATwentiethOfASecondOfPassesPlusOneGoUnshown) {
+    // Every frame is drawn 40 ms after its pass was due: behind (later passes are due), yet
+    // never past the stall limit, so the clock never restarts. The rule lets passesPerSecond /
+    // 20 + 1 passes in a row go unshown, then shows one: at 70 a second 4, at 100 6, at 1000 51.
+    struct Case {
+        uint32_t rate;
+        uint64_t skipsInARow;
+    };
+    for (const Case c : {Case{70, 4}, Case{100, 6}, Case{1000, 51}}) {
+        PassClock clock(c.rate);
+        ASSERT_EQ(clock.frameDrawn(0).action, PassStep::Action::show);
+        std::vector<uint64_t> shown;
+        for (uint64_t pass = 1; pass < 4 * (c.skipsInARow + 1); ++pass) {
+            const auto due = static_cast<Nanoseconds>((pass * second + c.rate - 1) / c.rate);
+            if (clock.frameDrawn(due + 40 * millisecond).action == PassStep::Action::show) {
+                shown.push_back(pass);
+            }
+        }
+        const uint64_t every = c.skipsInARow + 1;
+        EXPECT_EQ(shown, (std::vector<uint64_t>{every, 2 * every, 3 * every})) << c.rate;
+    }
+}
+
 TEST(PassClock, KeepsItsScheduleOverALongFlight) {
     // Two hours at 1000 passes a second: pass k stays due at exactly k ms.
     PassClock clock(1000);
@@ -159,6 +182,15 @@ TEST(PassClock, KeepsItsScheduleOverALongFlight) {
             ASSERT_EQ(clock.frameDrawn(due + 1).until, due + millisecond) << "pass " << pass;
         }
     }
+}
+
+TEST(PassRate, ARefusalShowsTheValueEscapedOnOneLine) {
+    EXPECT_EQ(passRateRefusal("\x1b[2J\nfast\\"),
+              "FLIGHT_PASS_RATE must be a whole number of passes a second from 1 to 1000, or "
+              "\"display\" (it is \"\\x1b[2J\\x0afast\\\\\")");
+    EXPECT_EQ(passRateRefusal(std::string(50, '9')).find(std::string(41, '9')), std::string::npos);
+    EXPECT_NE(passRateRefusal(std::string(50, '9')).find(std::string(40, '9') + "...\""),
+              std::string::npos);
 }
 
 TEST(PassRate, ReadsAWholeRateOrDisplay) {

@@ -1,6 +1,8 @@
 // flightcap on Windows: the flight recorder with the outputs that need no library Windows lacks
 // (--raw, --hash), --record and --play in the program's Win32 window. The command line arrives
-// in UTF-16 and is kept as UTF-8, as on every other system.
+// in UTF-16 and is kept as UTF-8, as on every other system. Windows sends no signals: a run
+// that fails removes what it wrote on its way out, through the exit handler where a platform
+// ends the process from inside a call.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/pass_rate.h"
 #include "platform/host_platform.h"
 #include "tools/flightcap/flight.h"
 #include "tools/flightcap/hash_printer.h"
@@ -27,19 +30,30 @@
 #include "tools/flightcap/staged_file.h"
 #include "tools/flightcap/usage_error.h"
 #include "tools/flightcap/windows/wide_text.h"
+#include "tools/flightcap/written_outputs.h"
 
 namespace {
 
-// The outputs whose libraries (libpng, giflib, FFmpeg) have no Windows build to link.
-void refuseMissingOutputs(const Options& options) {
+// The options whose libraries (libpng, giflib, FFmpeg; OpenSSL and zlib for --link) have no
+// Windows build to link.
+void refuseMissingOptions(const Options& options) {
     const char* option = options.pngDir      ? "--png"
                          : options.gifFile   ? "--gif"
                          : options.videoFile ? "--video"
+                         : options.link      ? "--link"
                                              : nullptr;
     if (option != nullptr) {
         throw UsageError(std::string(option) +
                          " is not in the Windows flightcap; --raw DIR and --hash are, and the "
-                         "Linux flightcap writes pictures and videos");
+                         "Linux flightcap writes pictures, videos and links");
+    }
+}
+
+// The window's pass rate, checked as the recorder's own input before any window opens.
+void requirePassRate() {
+    const char* value = std::getenv(passRateVariable);
+    if (!parsePassRate(value == nullptr ? "" : value)) {
+        throw UsageError(passRateRefusal(value));
     }
 }
 
@@ -72,29 +86,30 @@ int flyAndWrite(const Options& options) {
 
     ProgressLine progress(passes);
     runFlight(scene, std::move(input), sinks, [&](uint32_t pass) { progress.update(pass); });
-    progress.done();
-    cleanup::keepCreatedFolders();
+    progress.done(writtenOutputs(options, passes));
+    cleanup::keepOutputs();
     return 0;
 }
 
 int run(const std::vector<std::string>& arguments) {
     const Options options = parseOptions(arguments);
-    if (options.help) {
-        std::fputs(helpText, stdout);
+    if (options.help || options.version) {
+        std::fputs(options.help ? helpText : versionText, stdout);
         return 0;
     }
-    refuseMissingOutputs(options);
+    refuseMissingOptions(options);
     // A platform that cannot go on ends the process from inside a call, past every destructor;
-    // what the run staged still goes. Windows sends no signals: a console's Ctrl+C ends the
-    // process at once, and a staging file it leaves keeps its hidden name.
+    // what the run staged still goes. A console's Ctrl+C ends the process at once, and a
+    // staging file it leaves keeps its hidden name.
     std::atexit(cleanup::removeAll);
     if (options.record) {
+        requirePassRate();
         StagedFile script(nativePath(*options.record));
         return recordFlight(*findScene(options.scene), hostPlatform(options.scene.c_str()), script);
     }
     if (options.play) {
         return playFlight(*findScene(options.scene), hostPlatform(options.scene.c_str()),
-                          *options.play);
+                          *options.play, [] { requirePassRate(); });
     }
     return flyAndWrite(options);
 }

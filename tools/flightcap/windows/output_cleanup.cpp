@@ -17,6 +17,7 @@ namespace {
 struct Registry {
     std::mutex lock;
     std::vector<std::string> stagingFiles;
+    std::vector<std::string> writtenFiles;
     std::vector<std::string> createdFolders;
 };
 
@@ -31,6 +32,10 @@ void removeListed(Registry& r) {
         DeleteFileW(nativePath(path).c_str());
     }
     r.stagingFiles.clear();
+    for (const std::string& path : r.writtenFiles) {
+        DeleteFileW(nativePath(path).c_str());
+    }
+    r.writtenFiles.clear();
     // RemoveDirectoryW takes only an empty folder, so nothing anyone else put there goes.
     for (auto folder = r.createdFolders.rbegin(); folder != r.createdFolders.rend(); ++folder) {
         RemoveDirectoryW(nativePath(*folder).c_str());
@@ -62,15 +67,35 @@ int createStagingFile(const std::string& path, const std::function<int()>& creat
     return result;
 }
 
+// MoveFileExW in place of rename: it replaces a file already there in one step, and returns only
+// once the move is on the disk. Its error stays the thread's last error.
+int placeStagingFile(const std::string& staging, const std::string& target, bool newName) {
+    Registry& r = registry();
+    const std::lock_guard hold(r.lock);
+    if (!MoveFileExW(nativePath(staging).c_str(), nativePath(target).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return -1;
+    }
+    const auto found = std::find(r.stagingFiles.begin(), r.stagingFiles.end(), staging);
+    if (found != r.stagingFiles.end()) {
+        r.stagingFiles.erase(found);
+    }
+    if (newName) {
+        r.writtenFiles.push_back(target);
+    }
+    return 0;
+}
+
 void addCreatedFolder(const std::string& path) {
     Registry& r = registry();
     const std::lock_guard hold(r.lock);
     r.createdFolders.push_back(path);
 }
 
-void keepCreatedFolders() {
+void keepOutputs() {
     Registry& r = registry();
     const std::lock_guard hold(r.lock);
+    r.writtenFiles.clear();
     r.createdFolders.clear();
 }
 

@@ -145,8 +145,14 @@ void StagedFile::finishWriting() {
         return;
     }
     errno = 0;
-    const bool flushed = std::fflush(file_) == 0 && std::ferror(file_) == 0;
-    const int flushError = errno != 0 ? errno : EIO;
+    bool flushed = std::fflush(file_) == 0 && std::ferror(file_) == 0;
+    int flushError = errno != 0 ? errno : EIO;
+    // The bytes reach the disk before the file takes its name (a device has nothing to flush).
+    if (flushed && !staging_.empty() &&
+        !FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file_))))) {
+        flushed = false;
+        flushError = EIO;
+    }
     const bool closed = std::fclose(file_) == 0;
     const int closeError = errno != 0 ? errno : EIO;
     file_ = nullptr;
@@ -210,8 +216,9 @@ void commitTogether(std::initializer_list<StagedFile*> files) {
                 fail(file->path_, "cannot replace the file", error);
             }
         }
-        if (!MoveFileExW(file->staging_.c_str(), file->target_.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        // Listed as this run's where the name was free, so a run that fails later takes it away.
+        if (cleanup::placeStagingFile(utf8Of(file->staging_.native()),
+                                      utf8Of(file->target_.native()), step.aside.empty()) != 0) {
             const DWORD error = GetLastError();
             if (!step.aside.empty()) {
                 MoveFileExW(step.aside.c_str(), file->target_.c_str(), MOVEFILE_REPLACE_EXISTING);
@@ -219,7 +226,6 @@ void commitTogether(std::initializer_list<StagedFile*> files) {
             takeBack();
             fail(file->path_, "cannot put the file under its name", error);
         }
-        cleanup::dropStagingFile(utf8Of(file->staging_.native()));
         file->staging_.clear();
         placed.push_back(step);
     }

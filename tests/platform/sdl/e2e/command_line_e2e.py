@@ -13,6 +13,9 @@
       F12 writes PROGRAM-YYYYMMDD-HHMMSS-PASS.png into XDG_PICTURES_DIR (made where missing) and
       names it in one line on standard output: the same bytes as the flight recorder's --png
       of that pass. The flight goes on as before: later frames still match, and Esc ends it.
+  command_line_e2e.py identity PROGRAM ICON_PNG DESKTOP_FILE
+      The window's _NET_WM_ICON, read back with xprop, is the build's icon ICON_PNG pixel for
+      pixel, and its WM_CLASS is the StartupWMClass of the program's menu entry DESKTOP_FILE.
 """
 
 import os
@@ -220,8 +223,47 @@ def screenshot(program, flightcap, scene):
     print(f"{scene}: F12 at pass {pass_number} wrote {name}, flightcap's frame of the pass")
 
 
+def icon_argb(icon_png):
+    """The icon's width, height and pixels as _NET_WM_ICON holds them (A, R, G, B in a word),
+    read with Debian's python3-pil."""
+    script = ("import sys; from PIL import Image; i = Image.open(sys.argv[1]).convert('RGBA'); "
+              "print(i.width, i.height, *[a << 24 | r << 16 | g << 8 | b "
+              "for r, g, b, a in i.getdata()])")
+    numbers = subprocess.run(["/usr/bin/python3", "-c", script, icon_png], check=True,
+                             capture_output=True, text=True).stdout.split()
+    return [int(number) for number in numbers]
+
+
+def identity(program, icon_png, desktop_file):
+    with open(desktop_file, encoding="utf-8") as entry:
+        wm_class = next((line.strip().split("=", 1)[1] for line in entry
+                         if line.startswith("StartupWMClass=")), None)
+    if wm_class is None:
+        raise TestFailure(f"{desktop_file} has no StartupWMClass")
+    expected_icon = icon_argb(icon_png)
+    with XSession(f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24") as session:
+        running = RunningProgram(session, program)
+        try:
+            # Every number of the icon, in place of xprop's picture of it.
+            text = session.run("xprop", "-id", running.window, "-f", "_NET_WM_ICON", "32c",
+                               " = $0+", "WM_CLASS", "_NET_WM_ICON").decode()
+        finally:
+            running.stop()
+    class_line = next((line for line in text.splitlines() if line.startswith("WM_CLASS")), "")
+    if class_line != f'WM_CLASS(STRING) = "{wm_class}", "{wm_class}"':
+        raise TestFailure(f"WM_CLASS is {class_line!r}, the menu entry's class {wm_class!r}")
+    icon_text = text[text.index("_NET_WM_ICON"):] if "_NET_WM_ICON(CARDINAL)" in text else ""
+    icon = [int(number) for number in re.findall(r"\b\d+\b", icon_text.split("=", 1)[-1])]
+    if icon != expected_icon:
+        raise TestFailure(f"_NET_WM_ICON is not the build's icon {icon_png}: "
+                          f"{icon[:2] or text.strip()[:120]!r} against {expected_icon[:2]}")
+    print(f"{os.path.basename(program)}: WM_CLASS {wm_class!r} as its menu entry; "
+          f"_NET_WM_ICON the {expected_icon[0]}x{expected_icon[1]} icon, every pixel")
+
+
 def main(arguments):
-    modes = {"table": (table, 1), "sizes": (sizes, 3), "screenshot": (screenshot, 3)}
+    modes = {"table": (table, 1), "sizes": (sizes, 3), "screenshot": (screenshot, 3),
+             "identity": (identity, 3)}
     if not arguments or arguments[0] not in modes or len(arguments) != modes[arguments[0]][1] + 1:
         print(__doc__, file=sys.stderr)
         return 2

@@ -111,7 +111,12 @@ def check_replay(flightcap, scene, script, shots, folder):
         raise TestFailure(f"the script's motion adds up to {recorded}, {sent} was sent")
     if not any(step[2] == LEFT_BUTTON_MASK for step in passes):
         raise TestFailure("the script holds no pass with the left button down")
+    return replayed, passes_shown(flightcap, scene, raw, replayed, shots)
 
+
+def passes_shown(flightcap, scene, raw, replayed, shots):
+    """The pass each screenshot shows: the first replayed frame (in --raw folder `raw`) equal
+    to it, each at or after the one before."""
     recorder = Recorder(flightcap, scene)
     recorder.learn_palette(raw)
     frames = RecordedRun(raw, 0, recorder.same_colour)
@@ -130,7 +135,7 @@ def check_replay(flightcap, scene, script, shots, folder):
                               f"(equal to passes {matches[:5]})")
         earliest = later[0]
         shown.append(earliest)
-    return replayed, shown
+    return shown
 
 
 def record_until_ended(session, flightcap, scene, close_request, folder, how):
