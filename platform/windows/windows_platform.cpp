@@ -7,6 +7,7 @@
 
 #include "platform/desktop/frame_scaler.h"
 #include "platform/windows/key_bytes.h"
+#include "platform/windows/steering_key.h"
 
 // MinGW-w64 10's headers lack the flag of Windows 10 1803 (and Wine 8) for a timer of
 // high resolution; older systems refuse it, and the ordinary timer is taken there.
@@ -85,9 +86,7 @@ PassRate WindowsPlatform::requestedPassRate() {
     const char* value = std::getenv(passRateVariable);
     const std::optional<PassRate> rate = parsePassRate(value == nullptr ? "" : value);
     if (!rate) {
-        report(std::string(programName_) + ": " + passRateVariable +
-               " must be a whole number of passes a second from 1 to " +
-               std::to_string(maxPassRate) + ", or \"display\" (it is \"" + value + "\")");
+        report(std::string(programName_) + ": " + passRateRefusal(value));
         std::exit(EXIT_FAILURE);
     }
     return *rate;
@@ -124,8 +123,9 @@ void WindowsPlatform::setGraphicsMode() {
     // The client area, where the picture goes, in real pixels (960 x 720 unless asked).
     RECT frame = {0, 0, options_.windowSize.width, options_.windowSize.height};
     AdjustWindowRectEx(&frame, windowedStyle, FALSE, 0);
-    window_ = CreateWindowExW(0, windowClass, wideOf(programName_).c_str(), windowedStyle,
-                              CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
+    window_ = CreateWindowExW(0, windowClass,
+                              wideOf(title_[0] != '\0' ? title_.data() : programName_).c_str(),
+                              windowedStyle, CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
                               frame.bottom - frame.top, nullptr, nullptr, instance, this);
     if (window_ == nullptr) {
         fail("cannot open a window", GetLastError());
@@ -280,28 +280,27 @@ MouseMotion WindowsPlatform::readMouseMotion() {
     int32_t vertical = motionY_;
     motionX_ = 0;
     motionY_ = 0;
-    // The controllers are read once a pass, here, where the pass reads its motion; their
-    // buttons count with the mouse's just after.
-    controllerReading_ = controllers_.read();
-    if (controllerReading_.back != controllerBackHeld_) {
+    // The controllers and the steering keys are read once a pass, here, where the pass reads
+    // its motion; their buttons count with the mouse's just after.
+    const ControllerInput::Reading controllers = controllers_.read();
+    if (controllers.back != controllerBackHeld_) {
         // The controller's Back is the Esc key: pressed, held, released.
-        controllerBackHeld_ = controllerReading_.back;
+        controllerBackHeld_ = controllers.back;
         keyboardByte_ = controllerBackHeld_ ? escPressCode : escPressCode | 0x80;
     }
-    horizontal += controllerReading_.horizontal;
-    vertical += controllerReading_.vertical;
-    // The mouse driver counts in 16-bit words, which wrap.
-    return {static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(horizontal))),
-            static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(vertical)))};
+    const PassInput others = {horizontal + controllers.horizontal, vertical + controllers.vertical,
+                              controllers.buttons};
+    passInput_ = withKeys(others, keySteering_.pass(steeringKeys_.takeHeld()));
+    // withKeys keeps the counts within the mouse driver's 16-bit words, wrapped.
+    return {static_cast<int16_t>(passInput_.horizontal), static_cast<int16_t>(passInput_.vertical)};
 }
 
 uint16_t WindowsPlatform::readMouseButtons() {
     if (!pointerCaptured_) {
-        return controllerReading_.buttons;
+        return passInput_.buttons;
     }
     buttonsHeldAtCapture_ &= buttonsHeld_;
-    return static_cast<uint16_t>((buttonsHeld_ & ~buttonsHeldAtCapture_) |
-                                 controllerReading_.buttons);
+    return static_cast<uint16_t>((buttonsHeld_ & ~buttonsHeldAtCapture_) | passInput_.buttons);
 }
 
 uint8_t WindowsPlatform::readScanCode() {
@@ -397,11 +396,13 @@ LRESULT WindowsPlatform::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_KILLFOCUS:
             releasePointer();
             buttonsHeld_ = 0;
+            steeringKeys_.releaseAll();  // their releases go to another window
             break;
         case WM_ACTIVATE:
             if (LOWORD(wParam) == WA_INACTIVE) {
                 releasePointer();
                 buttonsHeld_ = 0;
+                steeringKeys_.releaseAll();
             }
             break;
         case WM_SIZE:
@@ -458,6 +459,22 @@ void WindowsPlatform::readRawInput(LPARAM lParam) {
 void WindowsPlatform::key(WPARAM virtualKey, LPARAM lParam, bool released) {
     if (const uint8_t sent = keyByte(virtualKey, lParam, released); sent != 0) {
         keyboardByte_ = sent;
+    }
+    if (const auto steering = steeringKeyOf(lParam)) {
+        if (released) {
+            steeringKeys_.release(*steering);
+        } else {
+            steeringKeys_.press(*steering);
+        }
+    }
+}
+
+// The mark in ASCII, as on the Linux desktop, so both titles read alike.
+void WindowsPlatform::setTitleMark(const char* mark) {
+    std::snprintf(title_.data(), title_.size(), "%s%s%s", programName_,
+                  mark[0] != '\0' ? " - " : "", mark);
+    if (window_ != nullptr) {
+        SetWindowTextW(window_, wideOf(title_.data()).c_str());
     }
 }
 

@@ -1,8 +1,9 @@
 // The Windows platform: one Win32 window showing the 320 x 200 screen at 4:3 in whole window
 // pixels (platform/desktop's scaler into a 32-bit DIB section), the rest black; raw mouse input
 // while the cursor is captured (hidden and held inside the window); the keyboard reduced to the
-// byte its controller's data port would hold (scan codes from the key messages); XInput
-// controllers adding to the mouse and the Esc key.
+// byte its controller's data port would hold (scan codes from the key messages); the arrow keys
+// and A, S and D steering as well (key_steering.h); XInput controllers adding to the mouse and
+// the Esc key.
 //
 // The window's messages are handled whenever the engine reads the mouse or the keyboard, and
 // while presentFrame waits for the pass clock (FLIGHT_PASS_RATE, 70 by default) on a
@@ -17,6 +18,7 @@
 #include <optional>
 
 #include "platform/desktop/command_line.h"
+#include "platform/desktop/key_steering.h"
 #include "platform/desktop/pass_clock.h"
 #include "platform/desktop/pass_rate.h"
 #include "platform/platform.h"
@@ -40,6 +42,7 @@ class WindowsPlatform final : public Platform {
     uint16_t readMouseButtons() override;
     uint8_t readScanCode() override;
     [[noreturn]] void exitProgram(uint8_t status) override;
+    void setTitleMark(const char* mark) override;
 
   private:
     static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam,
@@ -61,6 +64,7 @@ class WindowsPlatform final : public Platform {
     [[noreturn]] void fail(const char* what, DWORD error);
 
     const char* programName_;
+    std::array<char, 64> title_ = {};  // the program's name and a mark; empty: the name alone
     DesktopOptions options_;
     HWND window_ = nullptr;
     HANDLE timer_ = nullptr;
@@ -75,7 +79,10 @@ class WindowsPlatform final : public Platform {
     std::array<uint8_t, frameBufferSize> frame_ = {};
     std::optional<PassClock> passClock_;  // set with the graphics mode
     ControllerInput controllers_;
-    ControllerInput::Reading controllerReading_;  // this pass's, taken with its motion
+    SteeringKeys steeringKeys_;
+    KeySteering keySteering_;
+    // This pass's controllers and steering keys with the mouse's motion, taken with the motion.
+    PassInput passInput_;
     bool controllerBackHeld_ = false;
     uint8_t keyboardByte_ = 0;
     int32_t motionX_ = 0;  // raw counts since the last reading, while captured

@@ -5,7 +5,9 @@
 
 For each scene, --frames 500 --hash gives the same lines (LF line ends, no CR), and so does a
 600-pass script with motion, buttons and keys; --raw writes the same bytes, under a folder name
-outside ASCII; the outputs Windows lacks are refused with one line and status 2.
+outside ASCII; --version says the same; the options Windows lacks the libraries of are refused
+with one line and status 2, making nothing. A run whose standard output fails after its --raw
+files are in place (a pipe with no reader) takes away the files and the folder it made.
 """
 
 import os
@@ -33,6 +35,33 @@ def script_lines():
 def run(command, **keywords):
     return subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, timeout=120,
                           **keywords)
+
+
+def failed_run_leftovers(wine_run, exe, folder):
+    """--raw into a folder the run makes and into one already there, --hash into a pipe whose
+    reader has gone: the hashes fail at the end, once the raw files are in place."""
+    made = os.path.join(folder, "made")
+    there = os.path.join(folder, "there")
+    os.mkdir(there)
+    failures = []
+    for target in (made, there):
+        reader, writer = os.pipe()
+        os.close(reader)
+        try:
+            result = subprocess.run([wine_run, exe, "mazewalk", "--frames", "2", "--raw", target,
+                                     "--hash"], stdin=subprocess.DEVNULL, stdout=writer,
+                                    stderr=subprocess.PIPE, timeout=120)
+        finally:
+            os.close(writer)
+        lines = result.stderr.decode(errors="replace").splitlines()
+        if result.returncode != 2 or len(lines) != 1 or "standard output" not in lines[0]:
+            failures.append(f"a failing --hash: status {result.returncode}, {lines!r}")
+        left = os.listdir(target) if os.path.isdir(target) else None
+        if target == made and left is not None:
+            failures.append(f"the failed run left the folder it made, holding {left}")
+        if target == there and left != []:
+            failures.append(f"the failed run left {left} in {target}")
+    return failures
 
 
 def main(wine_run, exe, native):
@@ -74,15 +103,22 @@ def main(wine_run, exe, native):
             if os.path.isdir(raw_windows) else []
         if leftovers:
             failures.append(f"--raw left staging files: {leftovers}")
-        for option in (["--png", os.path.join(folder, "png")],
-                       ["--gif", os.path.join(folder, "a.gif")],
-                       ["--video", os.path.join(folder, "a.mp4")]):
-            result = run([wine_run, exe, "checkerfly", "--frames", "2", *option])
+        versions = [run([*command, "--version"]).stdout for command in ((wine_run, exe), (native,))]
+        if versions[0] != versions[1] or not versions[0]:
+            failures.append(f"--version: {versions!r}")
+        for option, arguments, made in (
+                ("--png", ["--frames", "2"], os.path.join(folder, "png")),
+                ("--gif", ["--frames", "2"], os.path.join(folder, "a.gif")),
+                ("--video", ["--frames", "2"], os.path.join(folder, "a.mp4")),
+                ("--link", [], script)):
+            result = run([wine_run, exe, "checkerfly", *arguments, option, made])
             lines = result.stderr.decode(errors="replace").splitlines()
-            if result.returncode != 2 or len(lines) != 1 or option[0] not in lines[0]:
-                failures.append(f"{option[0]}: status {result.returncode}, {lines!r}")
-            if os.path.exists(option[1]):
-                failures.append(f"{option[0]}: {option[1]} was made")
+            if result.returncode != 2 or len(lines) != 1 or option not in lines[0] or \
+                    result.stdout:
+                failures.append(f"{option}: status {result.returncode}, {lines!r}")
+            if made != script and os.path.exists(made):
+                failures.append(f"{option}: {made} was made")
+        failures += failed_run_leftovers(wine_run, exe, folder)
     for failure in failures:
         print(f"FAIL: {failure}")
     return 1 if failures else 0
