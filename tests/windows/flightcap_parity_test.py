@@ -6,8 +6,8 @@
 For each scene, --frames 500 --hash gives the same lines (LF line ends, no CR), and so does a
 600-pass script with motion, buttons and keys; --raw writes the same bytes, under a folder name
 outside ASCII; --version says the same; the options Windows lacks the libraries of are refused
-with one line and status 2, making nothing. A run whose standard output fails after its --raw
-files are in place (a pipe with no reader) takes away the files and the folder it made.
+with one line and status 2, making nothing. A run whose standard output fails (a pipe with no
+reader) leaves no --raw file and no folder it made.
 """
 
 import os
@@ -39,7 +39,7 @@ def run(command, **keywords):
 
 def failed_run_leftovers(wine_run, exe, folder):
     """--raw into a folder the run makes and into one already there, --hash into a pipe whose
-    reader has gone: the hashes fail at the end, once the raw files are in place."""
+    reader has gone."""
     made = os.path.join(folder, "made")
     there = os.path.join(folder, "there")
     os.mkdir(there)
