@@ -4,7 +4,8 @@
   package_test.py ZIP INSTALLER NATIVE_FLIGHTCAP WINE WINESERVER PREFIX
 
 The zip holds the four programs and README.txt (CRLF line ends); every .exe, in the zip and
-installed, and the installer itself import only DLLs that every Windows has. The installer
+installed, and the installer itself import only DLLs that every Windows has; each carries its
+manifest (per-monitor DPI aware) and version information, and the three programs their icons. The installer
 installs silently (/S) into a fresh prefix: the files, the Start-menu entries and the uninstall
 entry; the installed flightcap gives the native recorder's hashes; the uninstaller (/S) takes
 all of it away again.
@@ -33,6 +34,21 @@ def imports(path):
     dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", path], capture_output=True,
                           text=True, check=True).stdout
     return {name.lower() for name in re.findall(r"DLL Name: (\S+)", dump)}
+
+
+def check_resources(path, label, version, icon):
+    """The manifest is kept as its UTF-8 text; the version information and the icon's name in
+    UTF-16."""
+    data = open(path, "rb").read()
+    wanted = {"the manifest's per-monitor DPI awareness": b"<dpiAwareness",
+              "PerMonitorV2": b"PerMonitorV2",
+              "the version information": "FileVersion\0".encode("utf-16-le"),
+              f"version {version}": f"{version}\0".encode("utf-16-le")}
+    if icon:
+        wanted["the icon (named PROGRAM)"] = "PROGRAM".encode("utf-16-le")
+    missing = [what for what, text in wanted.items() if text not in data]
+    if missing:
+        raise Failure(f"{label} lacks {', '.join(missing)}")
 
 
 def check_imports(path, label):
@@ -70,8 +86,12 @@ def main(zip_path, installer, native, wine_path, wineserver, prefix):
             raise Failure(f"the zip holds {sorted(names)}")
         archive.extractall(folder)
         root = os.path.join(folder, top.pop())
+        version = re.search(r"-(\d+\.\d+\.\d+)-win64", os.path.basename(zip_path)).group(1)
         for program in PROGRAMS:
             check_imports(os.path.join(root, f"{program}.exe"), f"the zip's {program}.exe")
+        for program in PROGRAMS:
+            check_resources(os.path.join(root, f"{program}.exe"), f"the zip's {program}.exe",
+                            version, icon=program != "flightcap")
         readme = open(os.path.join(root, "README.txt"), "rb").read()
         if b"\n" in readme.replace(b"\r\n", b""):
             raise Failure("README.txt has line ends other than CRLF")
