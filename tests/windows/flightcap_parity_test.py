@@ -6,8 +6,9 @@
 For each scene, --frames 500 --hash gives the same lines (LF line ends, no CR), and so does a
 600-pass script with motion, buttons and keys; --raw writes the same bytes, under a folder name
 outside ASCII; --version says the same; the options Windows lacks the libraries of are refused
-with one line and status 2, making nothing. A run whose standard output fails (a pipe with no
-reader) leaves no --raw file and no folder it made.
+with one line and status 2, making nothing, and so are --record and --play at a FLIGHT_PASS_RATE
+that is no rate. A run whose standard output fails (a pipe with no reader) leaves no --raw file
+and no folder it made.
 """
 
 import os
@@ -118,6 +119,18 @@ def main(wine_run, exe, native):
                 failures.append(f"{option}: status {result.returncode}, {lines!r}")
             if made != script and os.path.exists(made):
                 failures.append(f"{option}: {made} was made")
+        # The window's pass rate is the recorder's own input, checked before any window opens.
+        recorded = os.path.join(folder, "recorded.txt")
+        for arguments in (["--record", recorded], ["--play", script]):
+            result = run([wine_run, exe, "mazewalk", *arguments],
+                         env={**os.environ, "FLIGHT_PASS_RATE": "fast\x1b"})
+            lines = result.stderr.decode(errors="replace").splitlines()
+            if result.returncode != 2 or len(lines) != 1 or "FLIGHT_PASS_RATE" not in lines[0] \
+                    or "\\x1b" not in lines[0]:
+                failures.append(f"{arguments[0]} at a bad pass rate: status {result.returncode}, "
+                                f"{lines!r}")
+        if os.path.exists(recorded):
+            failures.append("--record at a bad pass rate made its script")
         failures += failed_run_leftovers(wine_run, exe, folder)
     for failure in failures:
         print(f"FAIL: {failure}")
