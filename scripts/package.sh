@@ -5,7 +5,7 @@
 # flightcap_VERSION_ARCH.deb, the flight recorder. Prints the packages' paths, one a line, last.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh run web dos package
+scripts/setup.sh run web dos package windows
 for preset in web dos; do
     scripts/configure.sh "$preset" >/dev/null
     cmake --build --preset "$preset" >/dev/null
@@ -18,4 +18,7 @@ scripts/configure.sh package \
 cmake --build --preset package >/dev/null
 rm -f build/package/*.deb
 cpack --preset package >/dev/null
+# The Windows downloads beside it: build/package/flight-demos-VERSION-win64.zip and
+# flight-demos-VERSION-win64-setup.exe, from the windows preset (scripts/package-windows.sh).
+scripts/package-windows.sh >/dev/null
 ls build/package/*.deb

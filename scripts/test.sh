@@ -48,6 +48,9 @@ stage "release tests" ctest --preset release-untimed
 stage "sanitize build" build sanitize
 stage "sanitize tests" ctest --preset sanitize
 stage "release timing tests" ctest --preset timing
+# The programs and the flight recorder cross-built for Windows and tested under Wine against the
+# release build's recorder, then the zip and the installer; its own timing test alone, last.
+stage "windows" scripts/test-windows.sh
 # The parsers of outside input under libFuzzer, 20 s each from their seed corpora.
 stage "fuzz build" bash -c 'cmake --preset fuzz && cmake --build --preset fuzz'
 stage "fuzz tests" ctest --preset fuzz

@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/sdl/stick_motion.h"
+#include "platform/desktop/stick_motion.h"
 
 class ControllerInput {
   public:

@@ -8,11 +8,11 @@
 #include <optional>
 #include <thread>
 
+#include "platform/desktop/frame_scaler.h"
 #include "platform/desktop/pass_rate.h"
 #include "platform/desktop/pictures_folder.h"
 #include "platform/desktop/screenshot.h"
 #include "platform/sdl/button_mask.h"
-#include "platform/sdl/frame_scaler.h"
 #include "platform/sdl/window_icon.h"
 
 // Wayland is offered only where a compositor has announced itself: without one, the Wayland

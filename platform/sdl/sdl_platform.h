@@ -31,11 +31,11 @@
 
 #include "platform/desktop/command_line.h"
 #include "platform/desktop/key_steering.h"
+#include "platform/desktop/pass_clock.h"
 #include "platform/desktop/pass_rate.h"
 #include "platform/platform.h"
 #include "platform/sdl/controller_input.h"
 #include "platform/sdl/keyboard_port.h"
-#include "platform/sdl/pass_clock.h"
 
 // The value of SDL_HINT_VIDEODRIVER that the window is opened with. Without a display SDL would
 // fall back to an offscreen driver and run unseen; naming the real desktop drivers makes it fail

@@ -1,6 +1,7 @@
 # The layering, as the includes show it: the engine includes its own headers, the platform
 # interface (platform/platform.h) and the standard library, nothing else; a platform's folder
-# includes no other platform's files, and the interface no platform's.
+# includes no other platform's files, and the interface no platform's. The desktops' shared
+# folder (platform/desktop) is the one exception: the Linux and Windows desktops include it.
 #
 #   cmake -DROOT=<repository> -P include_boundaries.cmake
 #

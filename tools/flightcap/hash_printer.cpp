@@ -1,28 +1,10 @@
 #include "tools/flightcap/hash_printer.h"
 
-#include <openssl/evp.h>
-
 #include <cerrno>
 #include <cstring>
-#include <stdexcept>
 
 #include "tools/flightcap/broken_pipe.h"
 #include "tools/flightcap/usage_error.h"
-
-std::string frameHash(const uint8_t* bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(bytes, frameBufferSize, digest, &length, EVP_sha256(), nullptr) != 1) {
-        throw std::runtime_error("SHA-256 failed");
-    }
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned int i = 0; i < length; ++i) {
-        text += hex[digest[i] >> 4];
-        text += hex[digest[i] & 15];
-    }
-    return text;
-}
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string_view>
 
+#include "tools/flightcap/native_path.h"
 #include "tools/flightcap/shown_text.h"
 #include "tools/flightcap/usage_error.h"
 #include "tools/flightcap/whole_number.h"
@@ -121,13 +122,14 @@ std::vector<InputStep> parseInputScript(std::istream& in, const std::string& nam
 }
 
 std::vector<InputStep> readInputScript(const std::string& path) {
-    if (std::filesystem::is_directory(path)) {
-        throw UsageError(shownPath(path) + ": is a folder, not an input script");
+    const std::filesystem::path native = nativePath(path);
+    if (std::filesystem::is_directory(native)) {
+        throw UsageError(shownPath(native) + ": is a folder, not an input script");
     }
     errno = 0;
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(native, std::ios::binary);
     if (!file) {
-        throw UsageError(shownPath(path) + ": cannot open the input script (" +
+        throw UsageError(shownPath(native) + ": cannot open the input script (" +
                          std::strerror(errno != 0 ? errno : ENOENT) + ")");
     }
     return parseInputScript(file, path);

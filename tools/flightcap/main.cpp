@@ -30,6 +30,7 @@
 #include "tools/flightcap/usage_error.h"
 #include "tools/flightcap/video_quality.h"
 #include "tools/flightcap/video_writer.h"
+#include "tools/flightcap/written_outputs.h"
 
 #ifdef FLIGHTCAP_DESKTOP_WINDOW
 #include <SDL.h>
@@ -127,38 +128,6 @@ int printLink(const Options& options) {
     }
     std::printf("%s\n", flightLink(site, program, flight).c_str());
     return 0;
-}
-
-// What a run wrote, for the last progress line: "flight.gif and 3 PNGs in pictures/".
-std::string writtenOutputs(const Options& options, uint32_t passes) {
-    std::vector<std::string> items;
-    if (options.rawDir) {
-        items.push_back("frames.bin, palette.bin and texture.bin in " + shownPath(*options.rawDir));
-    }
-    if (options.pngDir) {
-        uint32_t pictures = passes;
-        if (options.shots) {
-            pictures = 0;
-            for (const ShotList::Range& range : options.shots->ranges()) {
-                pictures += range.last - range.first + 1;
-            }
-        }
-        items.push_back(std::to_string(pictures) + (pictures == 1 ? " PNG in " : " PNGs in ") +
-                        shownPath(*options.pngDir));
-    }
-    for (const auto& file : {options.gifFile, options.videoFile}) {
-        if (file) {
-            items.push_back(shownPath(*file));
-        }
-    }
-    if (options.hash) {
-        items.push_back("the hashes on standard output");
-    }
-    std::string text;
-    for (size_t i = 0; i < items.size(); ++i) {
-        text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
-    }
-    return text;
 }
 
 // Flies the scene on the scripted input of --frames or --input and writes the outputs asked for.

@@ -21,7 +21,8 @@ int createStagingFile(const std::string& path, const std::function<int()>& creat
 
 // Renames a listed staging file to `target` in one hold of the registry, so a signal finds the
 // file under one name or the other, listed. Where `newName` (the target was free), the file is
-// listed as this run's, removed unless the run succeeds. Returns rename's result.
+// listed as this run's, removed unless the run succeeds. Returns rename's result (on Windows,
+// 0 or -1 from MoveFileExW, its error in GetLastError).
 int placeStagingFile(const std::string& staging, const std::string& target, bool newName);
 // A folder this run created; removed, where still empty, unless the run succeeds.
 void addCreatedFolder(const std::string& path);

@@ -1,46 +1,7 @@
 #include "tools/flightcap/raw_writer.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
+#include "tools/flightcap/folder_lock.h"
 #include "tools/flightcap/output_folder.h"
-#include "tools/flightcap/shown_text.h"
-#include "tools/flightcap/usage_error.h"
-
-namespace {
-
-// The folder locked (flock) while its three files are put in place, so that runs writing into
-// one folder at once each put theirs there whole, one after the other, never interleaved.
-class FolderLock {
-  public:
-    explicit FolderLock(const std::filesystem::path& folder)
-        : descriptor_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        int result = descriptor_ < 0 ? -1 : 0;
-        while (result == 0 && ::flock(descriptor_, LOCK_EX) != 0) {
-            result = errno == EINTR ? 0 : -1;
-        }
-        if (result != 0) {
-            const int code = errno;
-            if (descriptor_ >= 0) {
-                ::close(descriptor_);
-            }
-            throw UsageError(shownPath(folder) + ": cannot be locked (" + std::strerror(code) +
-                             ")");
-        }
-    }
-    ~FolderLock() { ::close(descriptor_); }  // closing releases the lock
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-
-  private:
-    int descriptor_;
-};
-
-}  // namespace
 
 RawWriter::RawWriter(const std::filesystem::path& folder)
     : folder_(preparedFolder(folder)),

@@ -1,25 +1,17 @@
 #include "tools/flightcap/recording_platform.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cinttypes>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
+#include "tools/flightcap/hang_up.h"
 #include "tools/flightcap/output_cleanup.h"
 #include "tools/flightcap/shown_text.h"
 #include "tools/flightcap/usage_error.h"
 
 namespace {
-
-volatile std::sig_atomic_t hangUpReceived = 0;
-
-void noteHangUp(int) {
-    hangUpReceived = 1;
-}
 
 // The recorder whose script an early exit saves; one flight at a time.
 std::atomic<RecordingPlatform*> liveRecorder{nullptr};
@@ -33,10 +25,7 @@ void saveLiveRecorder() {
 }  // namespace
 
 void RecordingPlatform::endFlightOnHangUp() {
-    struct sigaction action = {};
-    action.sa_handler = noteHangUp;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGHUP, &action, nullptr);
+    noticeHangUps();
 }
 
 void RecordingPlatform::saveBeforeAnEarlyExit() {
@@ -89,7 +78,7 @@ uint16_t RecordingPlatform::readMouseButtons() {
 
 uint8_t RecordingPlatform::readScanCode() {
     // The keyboard sample ends the pass, so it writes the pass's line.
-    step_.scanCode = hangUpReceived != 0 ? escPressCode : inner_.readScanCode();
+    step_.scanCode = hangUpNoticed() ? escPressCode : inner_.readScanCode();
     // Buffered; a failed write leaves the stream's error flag set, which the commit reports.
     std::fprintf(script_.stream(), "%" PRId16 " %" PRId16 " %" PRIu16 " %" PRIu8 "\n",
                  step_.horizontal, step_.vertical, step_.buttons, step_.scanCode);
@@ -106,11 +95,7 @@ void RecordingPlatform::exitProgram(uint8_t status) {
     try {
         script_.commit();
         cleanup::keepOutputs();
-        if (hangUpReceived != 0) {
-            std::signal(SIGHUP, SIG_DFL);
-            std::raise(SIGHUP);
-            _exit(128 + SIGHUP);
-        }
+        endByHangUpIfNoticed();
     } catch (const UsageError& error) {
         // No exception leaves a platform call: the engine's frame has no handler for one.
         std::fprintf(stderr, "flightcap: %s\n", error.what());

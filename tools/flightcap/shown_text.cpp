@@ -49,8 +49,15 @@ std::string shownText(std::string_view text) {
 
 std::string shownPath(const std::filesystem::path& path) {
     std::string shown;
+#ifdef _WIN32
+    // Windows keeps paths in UTF-16: shown by their UTF-8 bytes, as a POSIX path shows its own.
+    for (const char8_t c : path.u8string()) {
+        shown += escaped(static_cast<char>(c));
+    }
+#else
     for (const char c : path.native()) {
         shown += escaped(c);
     }
+#endif
     return shown;
 }

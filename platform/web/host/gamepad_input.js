@@ -5,7 +5,7 @@
 // whole counts; the fraction carries to the next pass. The left shoulder button or trigger holds the left mouse button, the right
 // ones the right button, A the middle one; Back (View, Select) is the Esc key. Every gamepad
 // connected counts, one plugged in during the flight from its first reading. The desktop
-// programs keep the same rule (platform/sdl/stick_motion.h).
+// programs keep the same rule (platform/desktop/stick_motion.h).
 
 const deadZone = 200;        // thousandths of the travel
 const partsPerCount = 80000;  // (1000 - deadZone)^2 / 8: 8 counts at full deflection

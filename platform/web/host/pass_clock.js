@@ -1,5 +1,5 @@
 // The pass clock: a flight at a steady number of passes a second, whatever the display's refresh.
-// The desktop platform keeps the same rule (platform/sdl/pass_clock.h).
+// The desktop platform keeps the same rule (platform/desktop/pass_clock.h).
 //
 // The engine has no timer: one pass draws one frame, and every motion is counted in passes. So
 // that a flight goes as fast on every screen, the page asks this clock what to do with each frame

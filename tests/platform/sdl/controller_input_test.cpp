@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "platform/sdl/stick_motion.h"
+#include "platform/desktop/stick_motion.h"
 
 namespace {
 

@@ -20,6 +20,15 @@
       refused with one line on standard error before any window opens.
   desktop_e2e.py no-display PROGRAM
       Without a display the program must fail: one line on standard error, non-zero status.
+  desktop_e2e.py windows-close PROGRAM FLIGHTCAP SCENE CLOSE_REQUEST
+      A Windows program sees no signals: ends it with a window manager's close request, Alt+F4
+      and Esc held in turn, each time status 0 and nothing written.
+
+desktop_e2e.py --runner WRAPPER [--first-move-echo] MODE ...
+      Starts the program through WRAPPER (a Windows program under Wine), whose screenshots may
+      catch the window between two frames: they are taken again. --first-move-echo
+      allows for Wine 8's first motion after start, which arrives with the pointer's position
+      in the window added: the pointer goes to the window's corner first, so that echo is 0.
 
 E2E_VERBOSE=1 prints the input placements after each matched screenshot on standard error.
 """
@@ -31,6 +40,7 @@ import sys
 import tempfile
 import time
 
+import observed_program
 from observed_program import PACED_RATE_LIMIT, Observer, RunningProgram, measure_rate
 from recorded_flight import FlightTracker, Recorder
 from x_session import TestFailure, XSession
@@ -38,12 +48,31 @@ from x_session import TestFailure, XSession
 # The X server's screen, where the program's window opens centred.
 SCREEN_WIDTH = 1280
 SCREEN_HEIGHT = 1024
+# Set by --first-move-echo.
+FIRST_MOVE_ECHO = False
+
+
+def absorb_first_move_echo(session, window):
+    """Under Wine 8 the first motion after start comes with the pointer's position in the window
+    added, once. A first move of the pointer to the window's corner, before the flight's own
+    moves, makes that echo nothing (an absolute move gives no motion of its own)."""
+    if FIRST_MOVE_ECHO:
+        session.xdotool("mousemove", "--window", window, "0", "0")
+        time.sleep(0.1)
+
+
+def window_size(session, program):
+    geometry = session.run("xdotool", "getwindowgeometry", program.window, check=False).decode()
+    if "Geometry:" not in geometry:
+        return None
+    return tuple(int(n) for n in geometry.split("Geometry:")[1].split()[0].split("x"))
 
 
 def fly(program_path, flightcap, scene):
     with XSession(f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24") as session:
         program = RunningProgram(session, program_path)
         try:
+            absorb_first_move_echo(session, program.window)
             recorder = Recorder(flightcap, scene)
             tracker, observer, rate = measure_rate(program, recorder)
             tracker.max_rate = PACED_RATE_LIMIT
@@ -116,19 +145,20 @@ def window_manager(program_path, flightcap, scene):
 
             wait_for("the window manager starting", lambda: os.path.exists(ready))
             program = RunningProgram(session, program_path)
+            wait_for("the window manager focusing the window",
+                     lambda: active_window() == program.window)
+            absorb_first_move_echo(session, program.window)
             recorder = Recorder(flightcap, scene)
             tracker, observer, _ = measure_rate(program, recorder)
             tracker.max_rate = PACED_RATE_LIMIT
             x = session.xdotool
-
-            wait_for("the window manager focusing the window",
-                     lambda: active_window() == program.window)
             observer.send("turn", ("move", 30, 0), ("mousemove_relative", "--", "30", "0"))
 
             for what, size in (("fullscreen", (SCREEN_WIDTH, SCREEN_HEIGHT)),
                                ("windowed again", (960, 720))):
                 x("key", "alt+Return")
-                time.sleep(0.3)
+                wait_for(f"the window going {what}", lambda: window_size(session, program) == size)
+                time.sleep(0.1)
                 picture = observer.settle(what, patience=2.0)
                 if (picture.width, picture.height) != size:
                     raise TestFailure(f"{what}: the window is {picture.width}x{picture.height}")
@@ -197,13 +227,39 @@ def close(program_path, flightcap, scene, close_request):
         print(f"{scene}: ends with status 0 on SIGTERM, SIGINT and a close request")
 
 
+def windows_close(program_path, flightcap, scene, close_request):
+    with XSession(f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24") as session:
+        for how in ("close request", "Alt+F4", "Esc held"):
+            program = RunningProgram(session, program_path)
+            try:
+                tracker = FlightTracker(Recorder(flightcap, scene), 2.0 * PACED_RATE_LIMIT)
+                observer = Observer(program, tracker)
+                observer.settle("first frame", patience=10.0, unmatched_ok=True)
+                if how == "close request":
+                    session.run(close_request, program.window)
+                    program.expect_clean_end(5.0, how)
+                elif how == "Alt+F4":
+                    session.xdotool("key", "alt+F4")
+                    program.expect_clean_end(5.0, how)
+                else:
+                    try:
+                        session.xdotool("keydown", "Escape")
+                        program.expect_clean_end(5.0, how)
+                    finally:
+                        session.run("xdotool", "keyup", "Escape", check=False)
+            finally:
+                program.stop()
+        print(f"{scene}: ends with status 0 on a close request, Alt+F4 and Esc held")
+
+
 # Wide enough for a loaded 2-core machine, narrow enough to tell 70 from a 60 Hz display's
 # refresh. The precise figure comes from scripts/pacing-figures.sh.
 PASS_RATE_RANGE = (64.0, 76.0)
 
 
 def pace(program_path, flightcap, scene):
-    result = subprocess.run([program_path], env={**os.environ, "FLIGHT_PASS_RATE": "fast"},
+    result = subprocess.run([*observed_program.RUNNER, program_path],
+                            env={**os.environ, "FLIGHT_PASS_RATE": "fast"},
                             stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
     lines = result.stderr.decode(errors="replace").splitlines()
     if result.returncode == 0 or len(lines) != 1 or "FLIGHT_PASS_RATE" not in lines[0]:
@@ -238,7 +294,9 @@ def no_display(program_path):
     free = next(n for n in range(400, 1000)
                 if not os.path.exists(f"/tmp/.X11-unix/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock"))
     for label, env in (("no DISPLAY", base), ("no server at the DISPLAY", {**base, "DISPLAY": f":{free}"})):
-        result = subprocess.run([program_path], env=env, stdin=subprocess.DEVNULL,
+        observed_program.end_runner_server()
+        result = subprocess.run([*observed_program.RUNNER, program_path], env=env,
+                                stdin=subprocess.DEVNULL,
                                 capture_output=True, timeout=20)
         lines = result.stderr.decode(errors="replace").splitlines()
         if result.returncode == 0:
@@ -251,8 +309,18 @@ def no_display(program_path):
 
 
 def main(arguments):
+    global FIRST_MOVE_ECHO
+    if arguments[:1] == ["--runner"] and len(arguments) > 1:
+        observed_program.RUNNER = [arguments[1]]
+        observed_program.RETAKE_UNMATCHED = True
+        observed_program.PATIENCE_FACTOR = 3.0
+        arguments = arguments[2:]
+    if arguments[:1] == ["--first-move-echo"]:
+        FIRST_MOVE_ECHO = True
+        arguments = arguments[1:]
     modes = {"flight": (fly, 3), "window-manager": (window_manager, 3), "close": (close, 4),
-             "pace": (pace, 3), "no-display": (no_display, 1)}
+             "pace": (pace, 3), "no-display": (no_display, 1),
+             "windows-close": (windows_close, 4)}
     if not arguments or arguments[0] not in modes or len(arguments) != modes[arguments[0]][1] + 1:
         print(__doc__, file=sys.stderr)
         return 2

@@ -2,12 +2,19 @@
 """End-to-end test of flying without a mouse in a real X server (Xvfb).
 
   key_steering_e2e.py FLIGHTCAP SCENE
+  key_steering_e2e.py --runner WRAPPER --replayer NATIVE_FLIGHTCAP FLIGHTCAP SCENE
 
 Records a flight with `flightcap SCENE --record SCRIPT`, steered only by keys that xdotool holds
 (Right, Up, a tap of Left, A, then D and S together), taking window screenshots as it flies, and
 ends it by holding Esc. The script must hold the motion and buttons of the key steering rule for
 each hold, whatever number of passes it lasted, and the keys' scan codes; every screenshot must
 equal a frame that `--input SCRIPT` replays, in the order they were taken.
+
+With --runner, FLIGHTCAP is a Windows recorder started through WRAPPER (under Wine) and the
+script is replayed by NATIVE_FLIGHTCAP. Under Wine a screenshot can catch the window between two
+frames: each is taken as a few in a row, the first that shows a replayed frame counting. Wine's
+first motion after start comes with the pointer's place in the window: the pointer goes to the
+window's corner first, so that echo is nothing.
 """
 
 import os
@@ -15,13 +22,18 @@ import sys
 import tempfile
 import time
 
+import observed_program
 from observed_program import Observer, RunningProgram
+from recorded_flight import RecordedRun, Recorder
 from recording_e2e import check_script, passes_shown, read_script, replay
+from window_picture import PictureMismatch, screen_of
 from x_session import TestFailure, XSession
 
 # Set-1 make codes; a release sends the make code + 128.
 RIGHT, UP, A_KEY, D_KEY, S_KEY = 77, 72, 30, 32, 31
 RELEASED = 128
+# Screenshots taken for each one, where a screenshot can catch the window between two frames.
+TAKES = 1
 
 
 def rule_steps(passes):
@@ -52,8 +64,11 @@ def record(session, flightcap, scene, folder):
     program = RunningProgram(session, flightcap, (scene, "--record", script))
     observer = Observer(program, None)
     x = session.xdotool
-    shots = []
     held = []
+    shots = []
+
+    def take():
+        shots.append([observer.screenshot() for _ in range(TAKES)])
 
     def hold(*keys):
         for key in keys:
@@ -67,31 +82,34 @@ def record(session, flightcap, scene, folder):
 
     try:
         time.sleep(0.5)
-        shots.append(observer.screenshot())
+        if observed_program.RUNNER:
+            x("mousemove", "--window", program.window, "0", "0")
+            time.sleep(0.2)
+        take()
         # Holds shorter than the X server's key repeat delay (about 660 ms).
         hold("Right")
         time.sleep(0.25)
-        shots.append(observer.screenshot())
+        take()
         time.sleep(0.25)
         let_go("Right")
         time.sleep(0.1)
-        shots.append(observer.screenshot())
+        take()
         hold("Up")
         time.sleep(0.2)
         let_go("Up")
         time.sleep(0.1)
         x("key", "--delay", "0", "Left")  # a tap shorter than a pass
         time.sleep(0.1)
-        shots.append(observer.screenshot())
+        take()
         hold("a")
         time.sleep(0.2)
-        shots.append(observer.screenshot())
+        take()
         let_go("a")
         hold("d", "s")
         time.sleep(0.15)
         let_go("d", "s")
         time.sleep(0.1)
-        shots.append(observer.screenshot())
+        take()
         hold("Escape")
         program.expect_clean_end(5.0, "recording ended by Esc held")
     finally:
@@ -137,24 +155,55 @@ def check_buttons_and_scan_codes(passes):
         raise TestFailure(f"the program never read the release of D or S; it read {codes}")
 
 
-def main(flightcap, scene):
+def frame_shots(flightcap, scene, raw, replayed, groups):
+    """Of each group of screenshots taken together, the first that shows a replayed frame (the
+    first of the group where none does)."""
+    recorder = Recorder(flightcap, scene)
+    recorder.learn_palette(raw)
+    frames = RecordedRun(raw, 0, recorder.same_colour)
+    known = {frames.colours(k) for k in range(replayed)}
+    chosen = []
+    for group in groups:
+        for picture in group:
+            try:
+                if recorder.colours_of(screen_of(picture)) in known:
+                    break
+            except PictureMismatch:
+                pass
+        else:
+            picture = group[0]
+        chosen.append(picture)
+    return chosen
+
+
+def main(flightcap, scene, replayer=None):
     with XSession("1280x1024x24") as session, tempfile.TemporaryDirectory() as folder:
         script, shots = record(session, flightcap, scene, folder)
         passes = read_script(script)
         check_script(passes, "Esc held")
         right, up = check_motion(passes)
         check_buttons_and_scan_codes(passes)
-        raw, replayed = replay(flightcap, scene, script, folder)
-        shown = passes_shown(flightcap, scene, raw, replayed, shots)
+        replayer = replayer or flightcap
+        raw, replayed = replay(replayer, scene, script, folder)
+        shots = frame_shots(replayer, scene, raw, replayed, shots)
+        shown = passes_shown(replayer, scene, raw, replayed, shots)
     print(f"{scene}: {replayed} passes steered by keys (Right held {right} passes, Up {up}), "
           f"screenshots at passes {shown}")
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
+    arguments = sys.argv[1:]
+    replayer = None
+    if arguments[:1] == ["--runner"] and arguments[2:3] == ["--replayer"] and len(arguments) == 6:
+        observed_program.RUNNER = [arguments[1]]
+        observed_program.PATIENCE_FACTOR = 3.0
+        TAKES = 4
+        replayer = arguments[3]
+        arguments = arguments[4:]
+    if len(arguments) != 2:
         sys.exit(__doc__)
     try:
-        main(*sys.argv[1:])
+        main(*arguments, replayer)
     except TestFailure as failure:
         print(f"FAIL: {failure}", file=sys.stderr)
         sys.exit(1)

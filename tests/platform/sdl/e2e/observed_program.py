@@ -16,6 +16,23 @@ from x_session import TestFailure
 # paced at all.
 PACED_RATE_LIMIT = 150.0
 VERBOSE = bool(os.environ.get("E2E_VERBOSE"))
+# What starts a program: nothing for a program of this system, a Wine wrapper for a Windows one
+# (desktop_e2e.py --runner).
+RUNNER = []
+# Under Wine a screenshot can catch the window between two frames (Wine hands its window's
+# pixels to the X server through shared memory, which the next frame may overwrite before the
+# server has read it), and a loaded machine slows Wine's windows down: there a screenshot that
+# shows no frame is taken again, and the patience is longer. Set by desktop_e2e.py --runner.
+RETAKE_UNMATCHED = False
+PATIENCE_FACTOR = 1.0
+
+
+def end_runner_server():
+    """A Wine prefix's server and its desktop process belong to the X display they started on:
+    each program under Wine starts with the prefix's server ended (wine_run.sh --end-server)."""
+    if RUNNER:
+        subprocess.run([*RUNNER, "--end-server"], stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
 
 
 class RunningProgram:
@@ -33,9 +50,10 @@ class RunningProgram:
         self.stderr = open(os.path.join(self.folder.name, "stderr"), "w+b")
         self.ran = 0.0
         self.running_since = time.monotonic()
+        end_runner_server()
         # SIGINT at its default, as in a terminal, whatever this test inherited.
         self.process = subprocess.Popen(
-            [program, *arguments], env={**session.environment(), **(environment or {})},
+            [*RUNNER, program, *arguments], env={**session.environment(), **(environment or {})},
             stdin=subprocess.DEVNULL,
             stdout=self.stdout, stderr=self.stderr,
             preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
@@ -126,7 +144,8 @@ class Observer:
         since, is taken again; `unmatched_ok` allows the same for a window that shows no frame
         yet. `patience` is counted in the program's running time.
         """
-        deadline = self.program.clock() + patience
+        deadline = self.program.clock() + patience * PATIENCE_FACTOR
+        unmatched_ok = unmatched_ok or RETAKE_UNMATCHED
         try:
             while True:
                 if not self.program.alive():

@@ -1,6 +1,6 @@
 // The pass clock against its table of cases, which the page's clock reads too, and the one thing
 // that is the desktop's own: it counts nanoseconds.
-#include "platform/sdl/pass_clock.h"
+#include "platform/desktop/pass_clock.h"
 
 #include <gtest/gtest.h>
 

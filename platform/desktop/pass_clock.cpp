@@ -1,4 +1,4 @@
-#include "platform/sdl/pass_clock.h"
+#include "platform/desktop/pass_clock.h"
 
 namespace {
 

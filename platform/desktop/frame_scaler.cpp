@@ -1,8 +1,8 @@
-#include "platform/sdl/frame_scaler.h"
+#include "platform/desktop/frame_scaler.h"
 
 #include <cstring>
 
-#include "platform/sdl/picture_rect.h"
+#include "platform/desktop/picture_rect.h"
 
 namespace {
 

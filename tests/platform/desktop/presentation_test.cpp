@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/sdl/frame_scaler.h"
-#include "platform/sdl/picture_rect.h"
+#include "platform/desktop/frame_scaler.h"
+#include "platform/desktop/picture_rect.h"
 
 namespace {
 
