@@ -3,17 +3,16 @@
 #include <openssl/evp.h>
 
 #include <cerrno>
-#include <cstring>
-#include <stdexcept>
 
 #include "tools/flightcap/broken_pipe.h"
+#include "tools/flightcap/failed_call.h"
 #include "tools/flightcap/usage_error.h"
 
 std::string frameHash(const uint8_t* bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (EVP_Digest(bytes, frameBufferSize, digest, &length, EVP_sha256(), nullptr) != 1) {
-        throw std::runtime_error("SHA-256 failed");
+        throw RunFailure("SHA-256 failed");
     }
     static constexpr char hex[] = "0123456789abcdef";
     std::string text;
@@ -26,10 +25,9 @@ std::string frameHash(const uint8_t* bytes) {
 
 namespace {
 
-[[noreturn]] void failed(int code) {
+[[noreturn]] void failedWrite(int code) {
     noteFailedWrite(code);
-    throw UsageError(std::string("standard output: write failed") +
-                     (code != 0 ? " (" + std::string(std::strerror(code)) + ")" : ""));
+    throw RunFailure(failedCall("write", "standard output", code != 0 ? code : EIO));
 }
 
 }  // namespace
@@ -39,13 +37,13 @@ void HashPrinter::frame(uint32_t pass, const uint8_t* bytes) {
     errno = 0;
     if (std::fprintf(out_, "frame %u %s\n", pass, frameHash(bytes).c_str()) < 0 ||
         std::ferror(out_)) {
-        failed(errno);
+        failedWrite(errno);
     }
 }
 
 void HashPrinter::finish() {
     errno = 0;
     if (std::fflush(out_) != 0 || std::ferror(out_)) {
-        failed(errno);
+        failedWrite(errno);
     }
 }

@@ -256,15 +256,16 @@ int main(int argc, char** argv) {
         }
         cleanUpOnSignals({SIGINT, SIGTERM, SIGHUP});
         return flyAndWrite(options);
-    } catch (const UsageError& error) {
+    } catch (const Failure& error) {
         cleanup::removeAll();
         endByBrokenPipeIfOne();
         std::fprintf(stderr, "flightcap: %s\n", error.what());
-        return usageErrorStatus;
+        return error.status();
     } catch (const std::exception& error) {
+        // Not worded by the recorder (a library's or the language's own): shown with care.
         cleanup::removeAll();
         endByBrokenPipeIfOne();
         std::fprintf(stderr, "flightcap: %s\n", shownText(error.what()).c_str());
-        return 1;
+        return runFailureStatus;
     }
 }

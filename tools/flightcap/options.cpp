@@ -117,9 +117,11 @@ Numbers, in scripts and options alike, are decimal digits after at most one sign
 Bad input (an unknown scene or option, an option given twice or without its value, a script
 line that is not four integers in range or is longer than 1024 bytes, a script that cannot be
 read, a bad LIST, a value out of range, an option without the output it shapes, an output
-folder or file that cannot be written, a --site that is not an http or https address or would
+folder or file refused as it is opened, a --site that is not an http or https address or would
 break the link) gets one line on standard error naming the file and line
 where it applies and the reason, and exit status 2; a folder the run created is removed again.
+A run that cannot be finished (a write that fails, such as on a full disk, or a library's
+failure) gets one line saying what failed and why, and exit status 1; what it made is removed.
 A long run shows a progress line on standard error when standard error is a terminal; its last
 line names what the run wrote.
 

@@ -1,11 +1,10 @@
 #include "tools/flightcap/png_writer.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "platform/desktop/indexed_png.h"
+#include "tools/flightcap/failed_call.h"
 #include "tools/flightcap/output_folder.h"
-#include "tools/flightcap/shown_text.h"
 #include "tools/flightcap/staged_file.h"
 #include "tools/flightcap/usage_error.h"
 
@@ -20,8 +19,8 @@ void writePng(const std::filesystem::path& path, const std::vector<uint8_t>& fra
     if (const char* failure = writeIndexedPng(file.stream(), picture.data(), shape.width(),
                                               shape.height(), palette)) {
         const int code = file.writeError();
-        throw UsageError(shownPath(path) + ": write failed (" +
-                         (code != 0 ? std::strerror(code) : failure) + ")");
+        throw RunFailure(code != 0 ? failedCall("write", path, code)
+                                   : failedCall("write", path, failure));
     }
     file.commit();
 }

@@ -5,10 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
+#include "tools/flightcap/failed_call.h"
 #include "tools/flightcap/output_folder.h"
-#include "tools/flightcap/shown_text.h"
 #include "tools/flightcap/usage_error.h"
 
 namespace {
@@ -28,8 +27,7 @@ class FolderLock {
             if (descriptor_ >= 0) {
                 ::close(descriptor_);
             }
-            throw UsageError(shownPath(folder) + ": cannot be locked (" + std::strerror(code) +
-                             ")");
+            throw RunFailure(failedCall("lock", folder, code));
         }
     }
     ~FolderLock() { ::close(descriptor_); }  // closing releases the lock

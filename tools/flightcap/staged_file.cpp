@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tools/flightcap/broken_pipe.h"
+#include "tools/flightcap/failed_call.h"
 #include "tools/flightcap/output_cleanup.h"
 #include "tools/flightcap/shown_text.h"
 #include "tools/flightcap/usage_error.h"
@@ -24,10 +25,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-[[noreturn]] void fail(const fs::path& path, const char* what, int code) {
-    throw UsageError(shownPath(path) + ": " + what + " (" + std::strerror(code) + ")");
-}
 
 std::string randomTag() {
     static std::mutex lock;
@@ -187,11 +184,11 @@ StagedFile::StagedFile(fs::path path) : path_(std::move(path)), target_(path_) {
         // (standard output closed is held so), cannot be written.
         const int flags = ::fcntl(*own, F_GETFL);
         if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
-            fail(path_, "cannot be written", EBADF);
+            throw UsageError(failedCall("write", path_, EBADF));
         }
         descriptor = ::fcntl(*own, F_DUPFD_CLOEXEC, 3);
         if (descriptor < 0) {
-            fail(path_, "cannot be written", errno);
+            throw UsageError(failedCall("write", path_, errno));
         }
     }
     mode_t mode = 0666;  // less the umask, as for any new file
@@ -206,7 +203,7 @@ StagedFile::StagedFile(fs::path path) : path_(std::move(path)), target_(path_) {
         if (!S_ISREG(found.st_mode)) {
             descriptor = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
             if (descriptor < 0) {
-                fail(path_, "cannot be written", errno);
+                throw UsageError(failedCall("write", path_, errno));
             }
         }
         struct stat name = {};
@@ -214,7 +211,7 @@ StagedFile::StagedFile(fs::path path) : path_(std::move(path)), target_(path_) {
             // Opened through the link, so the kernel's rules on following links decide.
             descriptor = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
             if (descriptor < 0) {
-                fail(path_, "cannot be written", errno);
+                throw UsageError(failedCall("write", path_, errno));
             }
         }
         if (descriptor >= 0 && ::fstat(descriptor, &found) == 0 && S_ISREG(found.st_mode)) {
@@ -227,7 +224,7 @@ StagedFile::StagedFile(fs::path path) : path_(std::move(path)), target_(path_) {
             // A file its user may not write is not replaced behind their back, even where its
             // folder would take the rename.
             if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
-                fail(path_, "cannot be written", errno);
+                throw UsageError(failedCall("write", path_, errno));
             }
             mode = found.st_mode & 0777;  // a replaced file keeps its permissions
             replaces = true;
@@ -244,14 +241,14 @@ StagedFile::StagedFile(fs::path path) : path_(std::move(path)), target_(path_) {
                              ": is a link to a missing file, not written through");
         }
     } else {
-        fail(path_, "cannot be written", errno);
+        throw UsageError(failedCall("write", path_, errno));
     }
     if (descriptor < 0) {
         descriptor = createBeside(target_, staging_, [mode](const char* name) {
             return ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         });
         if (descriptor < 0) {
-            fail(path_, "cannot be written", errno);
+            throw UsageError(failedCall("write", path_, errno));
         }
         // A replaced file keeps its owner and group where this user may give them (root may;
         // others keep a group they belong to).
@@ -272,7 +269,7 @@ StagedFile::StagedFile(fs::path path) : path_(std::move(path)), target_(path_) {
         const int code = errno;
         ::close(descriptor);
         removeStaging();
-        fail(path_, "cannot be written", code);
+        throw RunFailure(failedCall("write", path_, code));  // no stream: the machine's limit
     }
 }
 
@@ -298,7 +295,8 @@ void StagedFile::removeStaging() {
 
 void StagedFile::write(const void* bytes, size_t size) {
     if (std::fwrite(bytes, 1, size, file_) != size) {
-        fail(path_, "write failed", channel_->firstError != 0 ? channel_->firstError : EIO);
+        throw RunFailure(
+            failedCall("write", path_, channel_->firstError != 0 ? channel_->firstError : EIO));
     }
 }
 
@@ -322,7 +320,7 @@ void StagedFile::finishWriting() {
     if (!flushed || !closed) {
         const int code = channel_->firstError != 0 ? channel_->firstError : EIO;
         removeStaging();
-        fail(path_, "write failed", code);
+        throw RunFailure(failedCall("write", path_, code));
     }
 }
 
@@ -367,7 +365,7 @@ void StagedFile::copyIntoTarget() {
     }
     removeStaging();
     if (code != 0) {
-        fail(path_, "write failed", code);
+        throw RunFailure(failedCall("write", path_, code));
     }
 }
 
@@ -436,7 +434,7 @@ void commitTogether(std::initializer_list<StagedFile*> files) {
                 if (link) {
                     throw UsageError(shownPath(file->path_) + ": is now a link, not replaced");
                 }
-                fail(file->path_, "cannot be written", code);
+                throw RunFailure(failedCall("write", file->path_, code));
             }
         }
         ++placed;

@@ -16,7 +16,9 @@
 // permissions (and, where the user may give them, its owner and group), and the staged file reaches
 // the disk (fsync) before it takes the name.
 //
-// Every failure throws UsageError naming the path and the reason the failing call gave.
+// Every failure names the path and the reason the failing call gave. A path refused as it is
+// opened (or found turned into a link at the commit) is a UsageError; a write, flush or rename
+// that fails afterwards is a RunFailure.
 #pragma once
 
 #include <cstdint>

@@ -10,7 +10,8 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <stdexcept>
+
+#include "tools/flightcap/usage_error.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ VideoPictures::VideoPictures(const VideoSettings& settings, const RgbPalette& pa
         sws_getContext(256, 2, AV_PIX_FMT_BGR0, 256, 2, AV_PIX_FMT_YUV444P,
                        SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr));
     if (!converter) {
-        throw std::runtime_error("libswscale cannot convert RGB to yuv444p");
+        throw RunFailure("libswscale cannot convert RGB to yuv444p");
     }
     // From full-range RGB to BT.601 YCbCr in the limited range; no brightness or contrast change.
     const int* bt601 = sws_getCoefficients(SWS_CS_ITU601);
