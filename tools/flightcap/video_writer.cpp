@@ -20,19 +20,9 @@ extern "C" {
 #include "tools/flightcap/shown_text.h"
 #include "tools/flightcap/usage_error.h"
 
-namespace {
-
-// The format is known before anything is created under the name.
-const std::filesystem::path& knownFormat(const std::filesystem::path& path) {
-    videoFormatOf(path);
-    return path;
-}
-
-}  // namespace
-
 VideoWriter::VideoWriter(const std::filesystem::path& path, const VideoSettings& settings,
                          uint32_t every)
-    : file_(knownFormat(path)),
+    : file_(path),
       settings_(settings),
       every_(every),
       output_(file_),
