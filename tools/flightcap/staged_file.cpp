@@ -369,13 +369,10 @@ void StagedFile::copyIntoTarget() {
     }
 }
 
-void commitTogether(std::initializer_list<StagedFile*> files) {
-    for (StagedFile* file : files) {
-        file->finishWriting();
-    }
-    // What stood under each name before, kept by a second link until every rename is done, so
-    // that a rename failing half-way can put the earlier files back. One file needs none: its
-    // rename alone either happens or not.
+// What stood under each name before, kept by a second link until every rename is done, so that
+// a rename failing half-way can put the earlier files back. One file needs none: its rename
+// alone either happens or not.
+std::vector<fs::path> StagedFile::keepEarlierFiles(Files files) {
     std::vector<fs::path> earlier(files.size());
     if (files.size() > 1) {
         size_t i = 0;
@@ -390,63 +387,46 @@ void commitTogether(std::initializer_list<StagedFile*> files) {
             ++i;
         }
     }
-    auto forgetEarlier = [&earlier] {
-        for (fs::path& name : earlier) {
-            if (!name.empty()) {
-                ::unlink(name.c_str());
-                cleanup::dropStagingFile(name.native());
-            }
-        }
-    };
+    return earlier;
+}
 
-    size_t placed = 0;
-    for (StagedFile* file : files) {
-        if (!file->staging_.empty() && !file->inPlace_) {
-            // A link put in the name's place since the file was opened is not replaced: the
-            // rename would put the file where the link was, not where it points.
-            struct stat found = {};
-            const bool free = ::lstat(file->target_.c_str(), &found) != 0 && errno == ENOENT;
-            const bool link = !free && S_ISLNK(found.st_mode);
-            if (link || cleanup::placeStagingFile(file->staging_.native(), file->target_.native(),
-                                                  free) != 0) {
-                const int code = errno;
-                size_t i = 0;
-                for (StagedFile* back : files) {
-                    if (i == placed) {
-                        break;
-                    }
-                    if (!back->staging_.empty() && !back->inPlace_) {
-                        // Renamed already; its staging name is free, the name holds it.
-                        if (!earlier[i].empty()) {
-                            ::rename(earlier[i].c_str(), back->target_.c_str());
-                            cleanup::dropStagingFile(earlier[i].native());
-                            earlier[i].clear();
-                        } else {
-                            ::unlink(back->target_.c_str());
-                        }
-                    }
-                    ++i;
-                }
-                forgetEarlier();
-                for (StagedFile* rest : files) {
-                    rest->removeStaging();
-                }
-                if (link) {
-                    throw UsageError(shownPath(file->path_) + ": is now a link, not replaced");
-                }
-                throw RunFailure(failedCall("write", file->path_, code));
+void StagedFile::forgetEarlierFiles(std::vector<fs::path>& earlier) {
+    for (fs::path& name : earlier) {
+        if (!name.empty()) {
+            ::unlink(name.c_str());
+            cleanup::dropStagingFile(name.native());
+        }
+    }
+}
+
+// The first `placed` files are under their names already: each earlier file is put back, or the
+// name freed where there was none; then nothing of the commit is left.
+void StagedFile::takeBack(Files files, size_t placed, std::vector<fs::path>& earlier) {
+    size_t i = 0;
+    for (StagedFile* back : files) {
+        if (i == placed) {
+            break;
+        }
+        if (!back->staging_.empty() && !back->inPlace_) {
+            // Renamed already; its staging name is free, the name holds it.
+            if (!earlier[i].empty()) {
+                ::rename(earlier[i].c_str(), back->target_.c_str());
+                cleanup::dropStagingFile(earlier[i].native());
+                earlier[i].clear();
+            } else {
+                ::unlink(back->target_.c_str());
             }
         }
-        ++placed;
+        ++i;
     }
-    forgetEarlier();
-    // Written over in place last: what is written there cannot be taken back.
-    for (StagedFile* file : files) {
-        if (!file->staging_.empty() && file->inPlace_) {
-            file->copyIntoTarget();
-        }
+    forgetEarlierFiles(earlier);
+    for (StagedFile* rest : files) {
+        rest->removeStaging();
     }
-    // The renames on the disk too: each folder's new entries, once.
+}
+
+// The renames on the disk too: each folder's new entries, once.
+void StagedFile::syncFolders(Files files) {
     std::vector<fs::path> folders;
     for (StagedFile* file : files) {
         if (!file->staging_.empty()) {
@@ -467,4 +447,39 @@ void commitTogether(std::initializer_list<StagedFile*> files) {
             ::close(descriptor);
         }
     }
+}
+
+void commitTogether(std::initializer_list<StagedFile*> files) {
+    for (StagedFile* file : files) {
+        file->finishWriting();
+    }
+    std::vector<fs::path> earlier = StagedFile::keepEarlierFiles(files);
+    size_t placed = 0;
+    for (StagedFile* file : files) {
+        if (!file->staging_.empty() && !file->inPlace_) {
+            // A link put in the name's place since the file was opened is not replaced: the
+            // rename would put the file where the link was, not where it points.
+            struct stat found = {};
+            const bool free = ::lstat(file->target_.c_str(), &found) != 0 && errno == ENOENT;
+            const bool link = !free && S_ISLNK(found.st_mode);
+            if (link || cleanup::placeStagingFile(file->staging_.native(), file->target_.native(),
+                                                  free) != 0) {
+                const int code = errno;
+                StagedFile::takeBack(files, placed, earlier);
+                if (link) {
+                    throw UsageError(shownPath(file->path_) + ": is now a link, not replaced");
+                }
+                throw RunFailure(failedCall("write", file->path_, code));
+            }
+        }
+        ++placed;
+    }
+    StagedFile::forgetEarlierFiles(earlier);
+    // Written over in place last: what is written there cannot be taken back.
+    for (StagedFile* file : files) {
+        if (!file->staging_.empty() && file->inPlace_) {
+            file->copyIntoTarget();
+        }
+    }
+    StagedFile::syncFolders(files);
 }

@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 class StagedFile {
   public:
@@ -59,6 +60,12 @@ class StagedFile {
 
   private:
     friend void commitTogether(std::initializer_list<StagedFile*> files);
+    using Files = std::initializer_list<StagedFile*>;
+    // The steps of commitTogether.
+    static std::vector<std::filesystem::path> keepEarlierFiles(Files files);
+    static void takeBack(Files files, size_t placed, std::vector<std::filesystem::path>& earlier);
+    static void forgetEarlierFiles(std::vector<std::filesystem::path>& earlier);
+    static void syncFolders(Files files);
     void finishWriting();
     void removeStaging();
     // For a file with further names: the complete staged bytes written over it in place.
