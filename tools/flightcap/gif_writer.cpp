@@ -61,7 +61,7 @@ constexpr uint8_t trailer = 0x3B;
 std::vector<uint8_t> encodeImage(const std::vector<uint8_t>& frame, PixelShape shape,
                                  const RgbPalette& palette, const std::filesystem::path& path) {
     std::vector<uint8_t> picture;
-    scaleFrame(frame.data(), shape, picture);
+    indexedPicture(frame.data(), shape, picture);
     std::vector<uint8_t> memory;
     memory.reserve(picture.size() + picture.size() / 4 + headerSize);
     int error = 0;

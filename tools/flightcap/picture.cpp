@@ -13,7 +13,7 @@ RgbPalette widenPalette(const Palette& palette) {
     return rgb;
 }
 
-void scaleFrame(const uint8_t* frame, PixelShape shape, std::vector<uint8_t>& picture) {
+void indexedPicture(const uint8_t* frame, PixelShape shape, std::vector<uint8_t>& picture) {
     const auto width = static_cast<size_t>(shape.width());
     const auto columns = static_cast<size_t>(shape.columns);
     picture.resize(width * static_cast<size_t>(shape.height()));

@@ -27,5 +27,5 @@ struct PixelShape {
 
 inline constexpr PixelShape aspectShape = {5, 6};
 
-// Repeats each pixel of the 320 x 200 frame into `picture`, width() x height() bytes.
-void scaleFrame(const uint8_t* frame, PixelShape shape, std::vector<uint8_t>& picture);
+// The frame as an indexed picture of the shape: width() x height() bytes, rows packed.
+void indexedPicture(const uint8_t* frame, PixelShape shape, std::vector<uint8_t>& picture);

@@ -13,7 +13,7 @@ namespace {
 void writePng(const std::filesystem::path& path, const std::vector<uint8_t>& frame,
               PixelShape shape, const RgbPalette& palette) {
     std::vector<uint8_t> picture;
-    scaleFrame(frame.data(), shape, picture);
+    indexedPicture(frame.data(), shape, picture);
     StagedFile file(path);
 
     if (const char* failure = writeIndexedPng(file.stream(), picture.data(), shape.width(),

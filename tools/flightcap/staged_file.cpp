@@ -131,17 +131,17 @@ fs::path openedFile(int descriptor, const fs::path& path) {
 // The stdio stream's own writes, so that the reason of the first failed write is kept whoever
 // wrote through the stream (giflib and libpng write to it directly).
 ssize_t writeAll(void* cookie, const char* bytes, size_t size) {
-    auto* descriptor = static_cast<StagedFile::Channel*>(cookie);
+    auto* channel = static_cast<StagedFile::Channel*>(cookie);
     size_t done = 0;
     while (done < size) {
-        const ssize_t wrote = ::write(descriptor->descriptor, bytes + done, size - done);
+        const ssize_t wrote = ::write(channel->descriptor, bytes + done, size - done);
         if (wrote < 0 && errno == EINTR) {
             continue;
         }
         if (wrote <= 0) {
-            if (descriptor->firstError == 0) {
-                descriptor->firstError = wrote < 0 ? errno : EIO;
-                noteFailedWrite(descriptor->firstError);
+            if (channel->firstError == 0) {
+                channel->firstError = wrote < 0 ? errno : EIO;
+                noteFailedWrite(channel->firstError);
             }
             return done > 0 ? static_cast<ssize_t>(done) : -1;
         }
@@ -153,8 +153,8 @@ ssize_t writeAll(void* cookie, const char* bytes, size_t size) {
 // Seeking, for writers that go back to fill in a header (a video's index); a device or a pipe
 // refuses it with the reason lseek gives.
 int seekDescriptor(void* cookie, off64_t* offset, int whence) {
-    auto* descriptor = static_cast<StagedFile::Channel*>(cookie);
-    const off64_t at = ::lseek64(descriptor->descriptor, *offset, whence);
+    auto* channel = static_cast<StagedFile::Channel*>(cookie);
+    const off64_t at = ::lseek64(channel->descriptor, *offset, whence);
     if (at < 0) {
         return -1;
     }
@@ -163,10 +163,10 @@ int seekDescriptor(void* cookie, off64_t* offset, int whence) {
 }
 
 int closeDescriptor(void* cookie) {
-    auto* descriptor = static_cast<StagedFile::Channel*>(cookie);
-    const int result = ::close(descriptor->descriptor);
-    if (result != 0 && descriptor->firstError == 0) {
-        descriptor->firstError = errno;
+    auto* channel = static_cast<StagedFile::Channel*>(cookie);
+    const int result = ::close(channel->descriptor);
+    if (result != 0 && channel->firstError == 0) {
+        channel->firstError = errno;
     }
     return result;
 }
