@@ -21,6 +21,7 @@
 #include "tools/flightcap/output_cleanup.h"
 #include "tools/flightcap/shown_text.h"
 #include "tools/flightcap/usage_error.h"
+#include "tools/flightcap/whole_write.h"
 
 namespace fs = std::filesystem;
 
@@ -130,22 +131,15 @@ fs::path openedFile(int descriptor, const fs::path& path) {
 
 // The stdio stream's own writes, so that the reason of the first failed write is kept whoever
 // wrote through the stream (giflib and libpng write to it directly).
-ssize_t writeAll(void* cookie, const char* bytes, size_t size) {
+ssize_t writeToChannel(void* cookie, const char* bytes, size_t size) {
     auto* channel = static_cast<StagedFile::Channel*>(cookie);
     size_t done = 0;
-    while (done < size) {
-        const ssize_t wrote = ::write(channel->descriptor, bytes + done, size - done);
-        if (wrote < 0 && errno == EINTR) {
-            continue;
+    if (const int code = writeWhole(channel->descriptor, bytes, size, done); code != 0) {
+        if (channel->firstError == 0) {
+            channel->firstError = code;
+            noteFailedWrite(code);
         }
-        if (wrote <= 0) {
-            if (channel->firstError == 0) {
-                channel->firstError = wrote < 0 ? errno : EIO;
-                noteFailedWrite(channel->firstError);
-            }
-            return done > 0 ? static_cast<ssize_t>(done) : -1;
-        }
-        done += static_cast<size_t>(wrote);
+        return done > 0 ? static_cast<ssize_t>(done) : -1;
     }
     return static_cast<ssize_t>(done);
 }
@@ -263,8 +257,8 @@ StagedFile::StagedFile(fs::path path) : path_(std::move(path)), target_(path_) {
         }
     }
     channel_ = std::make_unique<Channel>(Channel{descriptor});
-    file_ =
-        ::fopencookie(channel_.get(), "w", {nullptr, writeAll, seekDescriptor, closeDescriptor});
+    file_ = ::fopencookie(channel_.get(), "w",
+                          {nullptr, writeToChannel, seekDescriptor, closeDescriptor});
     if (file_ == nullptr) {
         const int code = errno;
         ::close(descriptor);
@@ -343,15 +337,8 @@ void StagedFile::copyIntoTarget() {
             }
             continue;
         }
-        for (ssize_t done = 0; done < got && code == 0;) {
-            const ssize_t wrote =
-                ::write(to, buffer.data() + done, static_cast<size_t>(got - done));
-            if (wrote >= 0) {
-                done += wrote;
-            } else if (errno != EINTR) {
-                code = errno;
-            }
-        }
+        size_t done = 0;
+        code = writeWhole(to, buffer.data(), static_cast<size_t>(got), done);
         size += got;
     }
     if (code == 0 && (::ftruncate(to, size) != 0 || ::fsync(to) != 0)) {
