@@ -90,9 +90,10 @@ void registerFrameBenchmark(const std::string& name, Draw draw) {
     });
 }
 
+// Every render path, the shipped one and the reference at each bench camera, each checked first
+// to draw the frame the reference draws; false where one does not.
 template <SceneProfile P>
-bool registerScene(const char* scene) {
-    const auto world = buildWorld<P>();
+bool registerRenderBenchmarks(const std::shared_ptr<const SceneWorld>& world, const char* scene) {
     const std::string prefix = std::string("render/") + scene + "/";
     for (const BenchCamera& bench : benchCameras<P>()) {
         const Camera camera = bench.camera;
@@ -132,7 +133,12 @@ bool registerScene(const char* scene) {
         }
 #endif
     }
+    return true;
+}
 
+// The two steps of start-up that take time: the sine table and the texture fill.
+template <SceneProfile P>
+void registerStartUpBenchmarks(const std::shared_ptr<const SceneWorld>& world, const char* scene) {
     const std::string startUp = std::string("startup/") + scene + "/";
     benchmark::RegisterBenchmark((startUp + "sineTable").c_str(), [](benchmark::State& state) {
         SineTable sine;
@@ -153,6 +159,15 @@ bool registerScene(const char* scene) {
                                          benchmark::ClobberMemory();
                                      }
                                  });
+}
+
+template <SceneProfile P>
+bool registerScene(const char* scene) {
+    const auto world = buildWorld<P>();
+    if (!registerRenderBenchmarks<P>(world, scene)) {
+        return false;
+    }
+    registerStartUpBenchmarks<P>(world, scene);
     return true;
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The flight recorder's command line: bad input gets exit status 2 and exactly one line on
-# standard error; good runs print what they promise.
+# The flight recorder's command line: bad input gets exit status 2, a run that cannot be finished
+# status 1, each with exactly one line on standard error; good runs print what they promise.
 set -u
 flightcap=$1
 work=$(mktemp -d)
@@ -17,6 +17,16 @@ expect_usage_error() {
     [ "$status" -eq 2 ] || fail "$name: exit $status, expected 2"
     [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$name: stderr is not one line: $(cat "$work/err")"
     [ ! -s "$work/out" ] || fail "$name: wrote to stdout"
+}
+
+# expect_with_stdout_closed STATUS LINE ARGS...: run with standard output closed; exit STATUS and
+# exactly LINE on stderr.
+expect_with_stdout_closed() {
+    local expected=$1 line=$2; shift 2
+    "$flightcap" "$@" >&- 2>"$work/err"
+    local status=$?
+    [ "$status" -eq "$expected" ] || fail "$*, stdout closed: exit $status, expected $expected"
+    [ "$(cat "$work/err")" = "$line" ] || fail "$*, stdout closed: stderr: $(cat "$work/err")"
 }
 
 printf '0 0 0 0\n1 2 x 0\n' >"$work/bad.txt"
@@ -38,6 +48,13 @@ expect_usage_error "script is a folder" checkerfly --input "$work" --hash
 expect_usage_error "bad script line" checkerfly --input "$work/bad.txt" --hash
 expect_usage_error "value out of range" checkerfly --input "$work/range.txt" --hash
 expect_usage_error "unwritable folder" checkerfly --frames 1 --raw "$work/file/out"
+
+# A file named for closed standard output is refused before the flight: bad usage. Hashes
+# written into it fail once the flight runs: the run could not be finished.
+expect_with_stdout_closed 2 "flightcap: cannot write /dev/stdout: Bad file descriptor" \
+    checkerfly --frames 1 --gif /dev/stdout
+expect_with_stdout_closed 1 "flightcap: cannot write standard output: Bad file descriptor" \
+    checkerfly --frames 1 --hash
 
 # --record: the window is its input and the script its only output; the script is opened
 # before any window, so a path that cannot be written fails at once, display or not.
@@ -81,7 +98,8 @@ for script in bad.txt range.txt none.txt; do
         "$flightcap" checkerfly --play "$work/$script" >"$work/out" 2>"$work/err"
     status=$?
     [ "$status" -eq 2 ] || fail "play of $script: exit $status, expected 2"
-    grep -q "^flightcap: $work/$script" "$work/err" || fail "play of $script: $(cat "$work/err")"
+    grep -q "^flightcap: \(cannot read the input script \)\?$work/$script" "$work/err" ||
+        fail "play of $script: $(cat "$work/err")"
 done
 expect_no_display play --play plasmafly --play "$work/good.txt"
 # A pass rate that is no rate is flightcap's own bad input, echoed without its control bytes.

@@ -80,7 +80,7 @@ TEST(Flight, FailedRunLeavesNoFileUnderItsFinalName) {
         void begin(const Palette&, const TextureBlock&) override {}
         void frame(uint32_t pass, const uint8_t*) override {
             if (pass == 1) {
-                throw UsageError("disk full");
+                throw RunFailure("cannot write frames.bin: No space left on device");
             }
         }
         void finish() override {}
@@ -89,7 +89,7 @@ TEST(Flight, FailedRunLeavesNoFileUnderItsFinalName) {
         RawWriter writer(folder.path);
         Failing failing;
         EXPECT_THROW(runFlight(*findScene("mazewalk"), scriptOf({{}, {}, {}}), {&writer, &failing}),
-                     UsageError);
+                     RunFailure);
     }
     EXPECT_TRUE(fs::is_empty(folder.path));
 }

@@ -106,8 +106,8 @@ class DevicesAndLinksTest(Folder):
         cases = [
             # the name, what standard output is, exit status, what the line says
             ("dangling.gif", "pipe", 2, "is a link to a missing file, not written through"),
-            ("stdout", "closed", 2, "cannot be written (Bad file descriptor)"),
-            ("stdout-again", "closed", 2, "cannot be written (Bad file descriptor)"),
+            ("stdout", "closed", 2, "/d/stdout: Bad file descriptor"),
+            ("stdout-again", "closed", 2, "/d/stdout-again: Bad file descriptor"),
             ("stdout", "append", 0, ""),
             ("stdout-again", "append", 0, ""),
             ("/proc/self/fd/1", "append", 0, ""),
@@ -178,11 +178,12 @@ class DevicesAndLinksTest(Folder):
         return node
 
     def test_a_full_device_fails_with_its_reason(self):
+        """Opened, then refused every byte: the run's failure (status 1), not the caller's."""
         full = self.full_device()
         result = flightcap("checkerfly", "--frames", 5, "--gif", full)
-        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stderr,
-                         f"flightcap: {full}: write failed (No space left on device)\n".encode())
+                         f"flightcap: cannot write {full}: No space left on device\n".encode())
         self.assertTrue(stat.S_ISCHR(os.lstat(full).st_mode))
 
     def test_a_planted_staging_link_is_not_followed(self):
@@ -261,8 +262,7 @@ class PermissionTest(Folder):
                     continue
                 self.assertEqual(result.returncode, 2, result.stderr)
                 self.assertEqual(result.stderr.decode(),
-                                 f"flightcap: {arguments[-1]}: cannot be written "
-                                 "(Permission denied)\n")
+                                 f"flightcap: cannot write {arguments[-1]}: Permission denied\n")
         for name in ("keep.gif", "keep.mkv", "keep.txt"):
             self.assertEqual((folder / name).read_bytes(), b"keep")
         self.assertEqual(names(folder), ["frames.bin", "keep.gif", "keep.mkv", "keep.txt",
@@ -356,7 +356,7 @@ class RawFolderLockTest(Folder):
 class BrokenPipeTest(Folder):
     def test_a_reader_that_leaves_ends_the_run_and_its_files_go(self):
         """The first write into a pipe without a reader ends the run; what the run made goes,
-        then it ends by SIGPIPE, or, where the caller ignores SIGPIPE, with status 2."""
+        then it ends by SIGPIPE, or, where the caller ignores SIGPIPE, as a failed write (status 1)."""
         for ignored in (False, True):
             with self.subTest(sigpipe_ignored=ignored):
                 root = self.root / f"ignored-{ignored}"
@@ -379,9 +379,9 @@ class BrokenPipeTest(Folder):
                 process.stderr.close()
                 process.wait(timeout=60)
                 if ignored:
-                    self.assertEqual(process.returncode, 2, error)
-                    self.assertEqual(error, b"flightcap: standard output: write failed "
-                                            b"(Broken pipe)\n")
+                    self.assertEqual(process.returncode, 1, error)
+                    self.assertEqual(error, b"flightcap: cannot write standard output: "
+                                            b"Broken pipe\n")
                 else:
                     self.assertEqual(process.returncode, -signal.SIGPIPE, error)
                     self.assertEqual(error, b"")

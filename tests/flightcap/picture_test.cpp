@@ -40,7 +40,7 @@ TEST(ScaleFrame, RepeatsEachPixelIntoItsBlock) {
     for (const PixelShape shape : {PixelShape{1, 1}, PixelShape{3, 3}, aspectShape}) {
         SCOPED_TRACE(shape.columns * 10 + shape.rows);
         std::vector<uint8_t> picture;
-        scaleFrame(frame.data(), shape, picture);
+        indexedPicture(frame.data(), shape, picture);
         ASSERT_EQ(picture.size(), static_cast<size_t>(shape.width() * shape.height()));
         for (int y = 0; y < shape.height(); ++y) {
             for (int x = 0; x < shape.width(); ++x) {

@@ -165,7 +165,7 @@ TEST_F(RecordingPlatformTest, ForwardsEveryCallUnchanged) {
     }
 }
 
-TEST_F(RecordingPlatformTest, ScriptThatCannotBeCompletedEndsWithStatus2) {
+TEST_F(RecordingPlatformTest, ScriptThatCannotBeCompletedEndsWithStatus1) {
     const std::filesystem::path script = folder_ / "flight.txt";
     StagedFile file(script);
     // Taken by a folder while the flight runs, so the final rename fails.
@@ -178,11 +178,11 @@ TEST_F(RecordingPlatformTest, ScriptThatCannotBeCompletedEndsWithStatus2) {
     sceneEntries().front().run(recorder, *state);
     const std::string error = testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(recorder.forwardedStatus(), 2);
-    EXPECT_EQ(inner.exitStatus(), 2);
-    EXPECT_TRUE(error.starts_with("flightcap: ")) << error;
-    EXPECT_NE(error.find("flight.txt: cannot be written (Is a directory)"), std::string::npos)
-        << error;
+    // Flown, then not put in place: the run's failure, not its caller's.
+    EXPECT_EQ(recorder.forwardedStatus(), 1);
+    EXPECT_EQ(inner.exitStatus(), 1);
+    EXPECT_TRUE(error.starts_with("flightcap: cannot write ")) << error;
+    EXPECT_TRUE(error.ends_with("flight.txt: Is a directory\n")) << error;
     EXPECT_EQ(error.find('\n'), error.size() - 1) << error;
     EXPECT_EQ(filesIn(folder_), std::vector<std::string>{"flight.txt"});  // the folder
 }

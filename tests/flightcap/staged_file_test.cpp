@@ -75,11 +75,12 @@ fs::path fullDevice(const fs::path& folder) {
     return node;
 }
 
+// What the failure said, after its exit status: "2 cannot write o.gif: ...".
 std::string messageOf(const std::function<void()>& action) {
     try {
         action();
-    } catch (const UsageError& error) {
-        return error.what();
+    } catch (const Failure& error) {
+        return std::to_string(error.status()) + " " + error.what();
     }
     return "(no error)";
 }
@@ -192,41 +193,44 @@ TEST_F(StagedFileTest, EachFailureNamesItsTrueReason) {
         std::string expected;
     } cases[] = {
         {"a folder", [&] { StagedFile file(folder_ / "a-folder"); },
-         "a-folder: is a folder, not a file to write"},
+         "2 " + (folder_ / "a-folder").string() + ": is a folder, not a file to write"},
         {"a folder's name", [&] { StagedFile file(folder_ / "new" / ""); },
-         "names a folder, not a file to write"},
+         "2 '" + (folder_ / "new" / "").string() + "' names a folder, not a file to write"},
         {"a missing folder", [&] { StagedFile file(folder_ / "missing" / "o.gif"); },
-         "o.gif: cannot be written (No such file or directory)"},
+         "2 cannot write " + (folder_ / "missing" / "o.gif").string() +
+             ": No such file or directory"},
         {"under a file", [&] { StagedFile file(folder_ / "a-file" / "o.gif"); },
-         "o.gif: cannot be written (Not a directory)"},
+         "2 cannot write " + (folder_ / "a-file" / "o.gif").string() + ": Not a directory"},
+        // Refused as they are opened, the paths above are the caller's to change; what fails
+        // once the file is open is the machine's.
         {"a full device",
          [&] {
              StagedFile file(full);
              write(file, "x");
              file.commit();
          },
-         full.string() + ": write failed (No space left on device)"},
+         "1 cannot write " + full.string() + ": No space left on device"},
         {"a long write to a full device",
          [&] {
              StagedFile file(full);
              write(file, std::string(100000, 'x'));
          },
-         full.string() + ": write failed (No space left on device)"},
+         "1 cannot write " + full.string() + ": No space left on device"},
         {"a name taken by a folder before the rename",
          [&] {
              StagedFile file(folder_ / "late");
              fs::create_directories(folder_ / "late" / "inside");
              file.commit();
          },
-         "late: cannot be written (Is a directory)"},
+         "1 cannot write " + (folder_ / "late").string() + ": Is a directory"},
     };
     for (const auto& failure : cases) {
         SCOPED_TRACE(failure.name);
-        if (full.empty() && failure.expected.find(": write failed") != std::string::npos) {
+        if (full.empty() && failure.expected.find("No space left") != std::string::npos) {
             continue;  // no full device of our own could be made here
         }
         const std::string message = messageOf(failure.action);
-        EXPECT_NE(message.find(failure.expected), std::string::npos) << message;
+        EXPECT_EQ(message, failure.expected);
         for (const std::string& name : names()) {
             EXPECT_NE(name.front(), '.') << "left behind: " << name;
         }
@@ -252,8 +256,7 @@ TEST_F(StagedFileTest, FilesCommittedTogetherAppearAllOrNone) {
     // The last name is taken while the flight runs: the first two renames succeed.
     fs::create_directories(folder_ / "frames.bin" / "inside");
     const std::string message = messageOf([&] { commitTogether({&palette, &texture, &frames}); });
-    EXPECT_NE(message.find("frames.bin: cannot be written (Is a directory)"), std::string::npos)
-        << message;
+    EXPECT_EQ(message, "1 cannot write " + (folder_ / "frames.bin").string() + ": Is a directory");
     EXPECT_EQ(names(), (std::vector<std::string>{"frames.bin", "palette.bin"}));
     EXPECT_EQ(contents(folder_ / "palette.bin"), "earlier palette");
 }

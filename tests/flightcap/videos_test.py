@@ -287,8 +287,8 @@ class VideoTest(unittest.TestCase):
             (["--video", "out.mp4", "--bitrate", "-2M"], "--bitrate: '-2M'"),
             (["--video", "out.mp4", "--bitrate", "M"], "--bitrate: 'M'"),
             (["--video", "a-folder"], "does not end in .mp4"),
-            (["--video", "a-file/out.mp4"], "a-file/out.mp4: cannot be written"),
-            (["--video", "missing/out.webm"], "missing/out.webm: cannot be written"),
+            (["--video", "a-file/out.mp4"], "cannot write a-file/out.mp4: Not a directory"),
+            (["--video", "missing/out.webm"], "cannot write missing/out.webm: No such file"),
         ]
         (folder / "folder.mkv").mkdir()
         cases.append((["--video", "folder.mkv"], "folder.mkv: is a folder"))

@@ -96,7 +96,7 @@ test("bad input to --link: one line, status 2", { skip: !flightcap }, () => {
     const long = join(folder, "long.txt");
     writeFileSync(long, "0 0 0 0\n".repeat(maxPasses + 1));
     const cases = [
-        ["no such script", [join(folder, "missing.txt")], /cannot open the input script/],
+        ["no such script", [join(folder, "missing.txt")], /cannot read the input script/],
         ["a script that names no program", [good], /names no program on its first line/],
         ["too long, scene given", [long, "mazewalk"], /passes, and a link holds 1\.\.315000/],
         ["an ftp site", [good, "checkerfly", "--site", "ftp://example.org/"], /not an http/],

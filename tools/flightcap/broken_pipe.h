@@ -2,7 +2,7 @@
 // with EPIPE instead of killing the process on the spot, so the first failed write ends the run
 // through the ordinary failure path, which removes what the run made; then the process ends by
 // SIGPIPE, as the caller expects of a program in a pipeline. Where the caller ignores SIGPIPE,
-// the run ends with the write's error instead (exit status 2).
+// the run ends with the write's error instead, as any failed write (exit status 1).
 #pragma once
 
 // Call first in main, before any other thread starts.

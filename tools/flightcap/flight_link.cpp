@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
-#include <stdexcept>
 #include <string_view>
 
 #include "tools/flightcap/flight.h"
@@ -46,7 +45,7 @@ std::vector<uint8_t> deflateRaw(const std::vector<uint8_t>& bytes) {
     z_stream stream{};
     if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) !=
         Z_OK) {
-        throw std::runtime_error("cannot start zlib's deflate");
+        throw RunFailure("cannot start zlib's deflate");
     }
     std::vector<uint8_t> out(deflateBound(&stream, static_cast<uLong>(bytes.size())));
     stream.next_in = const_cast<Bytef*>(bytes.data());
@@ -57,7 +56,7 @@ std::vector<uint8_t> deflateRaw(const std::vector<uint8_t>& bytes) {
     out.resize(stream.total_out);
     deflateEnd(&stream);
     if (result != Z_STREAM_END) {
-        throw std::runtime_error("zlib's deflate did not finish the flight");
+        throw RunFailure("zlib's deflate did not finish the flight");
     }
     return out;
 }

@@ -5,9 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
-#include "tools/flightcap/shown_text.h"
+#include "tools/flightcap/failed_call.h"
 #include "tools/flightcap/usage_error.h"
 
 FolderLock::FolderLock(const std::filesystem::path& folder)
@@ -21,7 +20,7 @@ FolderLock::FolderLock(const std::filesystem::path& folder)
         if (descriptor_ >= 0) {
             ::close(descriptor_);
         }
-        throw UsageError(shownPath(folder) + ": cannot be locked (" + std::strerror(code) + ")");
+        throw RunFailure(failedCall("lock", folder, code));
     }
 }
 

@@ -1,16 +1,16 @@
 // SHA-256 from OpenSSL; the Windows build has its own (windows/frame_hash.cpp).
 #include <openssl/evp.h>
 
-#include <stdexcept>
 #include <string>
 
 #include "tools/flightcap/hash_printer.h"
+#include "tools/flightcap/usage_error.h"
 
 std::string frameHash(const uint8_t* bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (EVP_Digest(bytes, frameBufferSize, digest, &length, EVP_sha256(), nullptr) != 1) {
-        throw std::runtime_error("SHA-256 failed");
+        throw RunFailure("SHA-256 failed");
     }
     static constexpr char hex[] = "0123456789abcdef";
     std::string text;

@@ -3,10 +3,9 @@
 #include <gif_lib.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
-#include "tools/flightcap/shown_text.h"
+#include "tools/flightcap/failed_call.h"
 #include "tools/flightcap/usage_error.h"
 
 namespace {
@@ -27,9 +26,10 @@ uint64_t gifStart(uint64_t image, uint64_t fps) {
     return (200 * image + fps) / (2 * fps);
 }
 
-std::string failure(const std::filesystem::path& path, int errorCode) {
+// giflib's own failure; a write into the file that failed below it is reported by its errno.
+RunFailure gifFailure(const std::filesystem::path& path, int errorCode) {
     const char* reason = GifErrorString(errorCode);
-    return shownPath(path) + ": write failed (" + (reason != nullptr ? reason : "GIF error") + ")";
+    return RunFailure(failedCall("write", path, reason != nullptr ? reason : "GIF error"));
 }
 
 // The global colour table; giflib copies it wherever it is handed.
@@ -61,13 +61,13 @@ constexpr uint8_t trailer = 0x3B;
 std::vector<uint8_t> encodeImage(const std::vector<uint8_t>& frame, PixelShape shape,
                                  const RgbPalette& palette, const std::filesystem::path& path) {
     std::vector<uint8_t> picture;
-    scaleFrame(frame.data(), shape, picture);
+    indexedPicture(frame.data(), shape, picture);
     std::vector<uint8_t> memory;
     memory.reserve(picture.size() + picture.size() / 4 + headerSize);
     int error = 0;
     GifFileType* gif = EGifOpen(&memory, writeToMemory, &error);
     if (gif == nullptr) {
-        throw UsageError(failure(path, error));
+        throw gifFailure(path, error);
     }
     const ColourMap map(palette);
     // giflib masks the pixels it is handed in place; `picture` is this job's own copy.
@@ -80,12 +80,11 @@ std::vector<uint8_t> encodeImage(const std::vector<uint8_t>& frame, PixelShape s
     int closeError = 0;
     const bool closed = EGifCloseFile(gif, &closeError) == GIF_OK;
     if (!written || !closed) {
-        throw UsageError(failure(path, written ? closeError : error));
+        throw gifFailure(path, written ? closeError : error);
     }
     if (memory.size() <= headerSize + 1 || memory[headerSize] != imageSeparator ||
         memory.back() != trailer) {
-        throw UsageError(shownPath(path) +
-                         ": write failed (giflib's image is not laid out as expected)");
+        throw RunFailure(failedCall("write", path, "giflib's image is not laid out as expected"));
     }
     return {memory.begin() + headerSize, memory.end() - 1};
 }
@@ -120,10 +119,9 @@ GifWriter::~GifWriter() {
 
 void GifWriter::fail(int errorCode) const {
     if (file_.writeError() != 0) {
-        throw UsageError(shownPath(file_.path()) + ": write failed (" +
-                         std::strerror(file_.writeError()) + ")");
+        throw RunFailure(failedCall("write", file_.path(), file_.writeError()));
     }
-    throw UsageError(failure(file_.path(), errorCode));
+    throw gifFailure(file_.path(), errorCode);
 }
 
 void GifWriter::check(int result) const {

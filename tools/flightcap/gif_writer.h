@@ -18,8 +18,6 @@
 
 struct GifFileType;
 
-inline constexpr uint32_t maxGifFps = 50;  // browsers show any shorter delay than 2 cs as 10 cs
-
 // How long image `image` shows, in the GIF's centiseconds. Where 100 / fps is not whole, the
 // delays alternate between its floor and ceiling so that image n starts at round(100 n / fps)
 // and the flight as a whole keeps its rate.

@@ -1,17 +1,16 @@
 #include "tools/flightcap/hash_printer.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "tools/flightcap/broken_pipe.h"
+#include "tools/flightcap/failed_call.h"
 #include "tools/flightcap/usage_error.h"
 
 namespace {
 
-[[noreturn]] void failed(int code) {
+[[noreturn]] void failedWrite(int code) {
     noteFailedWrite(code);
-    throw UsageError(std::string("standard output: write failed") +
-                     (code != 0 ? " (" + std::string(std::strerror(code)) + ")" : ""));
+    throw RunFailure(failedCall("write", "standard output", code != 0 ? code : EIO));
 }
 
 }  // namespace
@@ -21,13 +20,13 @@ void HashPrinter::frame(uint32_t pass, const uint8_t* bytes) {
     errno = 0;
     if (std::fprintf(out_, "frame %u %s\n", pass, frameHash(bytes).c_str()) < 0 ||
         std::ferror(out_)) {
-        failed(errno);
+        failedWrite(errno);
     }
 }
 
 void HashPrinter::finish() {
     errno = 0;
     if (std::fflush(out_) != 0 || std::ferror(out_)) {
-        failed(errno);
+        failedWrite(errno);
     }
 }

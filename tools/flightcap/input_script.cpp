@@ -1,11 +1,11 @@
 #include "tools/flightcap/input_script.h"
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
 
+#include "tools/flightcap/failed_call.h"
 #include "tools/flightcap/native_path.h"
 #include "tools/flightcap/shown_text.h"
 #include "tools/flightcap/usage_error.h"
@@ -113,7 +113,7 @@ std::vector<InputStep> parseInputScript(std::istream& in, const std::string& nam
         }
     }
     if (in.bad()) {
-        throw UsageError(shownName + ": cannot be read (" + std::strerror(errno) + ")");
+        throw UsageError(failedCall("read the input script", name, errno));
     }
     if (steps.empty()) {
         throw UsageError(shownName + ": holds no input line, so there is no pass to fly");
@@ -129,8 +129,7 @@ std::vector<InputStep> readInputScript(const std::string& path) {
     errno = 0;
     std::ifstream file(native, std::ios::binary);
     if (!file) {
-        throw UsageError(shownPath(native) + ": cannot open the input script (" +
-                         std::strerror(errno != 0 ? errno : ENOENT) + ")");
+        throw UsageError(failedCall("read the input script", native, errno != 0 ? errno : ENOENT));
     }
     return parseInputScript(file, path);
 }

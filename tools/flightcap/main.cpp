@@ -20,6 +20,7 @@
 #include "tools/flightcap/interrupt_cleanup.h"
 #include "tools/flightcap/options.h"
 #include "tools/flightcap/output_cleanup.h"
+#include "tools/flightcap/picture.h"
 #include "tools/flightcap/playing_platform.h"
 #include "tools/flightcap/png_writer.h"
 #include "tools/flightcap/progress_line.h"
@@ -28,6 +29,7 @@
 #include "tools/flightcap/shown_text.h"
 #include "tools/flightcap/staged_file.h"
 #include "tools/flightcap/usage_error.h"
+#include "tools/flightcap/video_format.h"
 #include "tools/flightcap/video_quality.h"
 #include "tools/flightcap/video_writer.h"
 #include "tools/flightcap/written_outputs.h"
@@ -130,6 +132,18 @@ int printLink(const Options& options) {
     return 0;
 }
 
+// The shape of one screen pixel in the pictures: --scale K, --aspect, or the writer's own.
+PixelShape pixelShapeOf(const Options& options, PixelShape otherwise) {
+    if (options.aspect) {
+        return aspectShape;
+    }
+    if (options.scale) {
+        const auto scale = static_cast<int>(*options.scale);
+        return {scale, scale};
+    }
+    return otherwise;
+}
+
 // Flies the scene on the scripted input of --frames or --input and writes the outputs asked for.
 int flyAndWrite(const Options& options) {
     const SceneEntry& scene = *findScene(options.scene);
@@ -161,16 +175,19 @@ int flyAndWrite(const Options& options) {
         owned.push_back(std::make_unique<HashPrinter>(stdout));
     }
     if (options.pngDir) {
-        owned.push_back(
-            std::make_unique<PngWriter>(*options.pngDir, options.shots, options.pixelShape));
+        owned.push_back(std::make_unique<PngWriter>(*options.pngDir, options.shots,
+                                                    pixelShapeOf(options, PixelShape{})));
     }
     if (options.gifFile) {
-        owned.push_back(std::make_unique<GifWriter>(*options.gifFile, options.every, options.fps,
-                                                    options.pixelShape));
+        owned.push_back(std::make_unique<GifWriter>(*options.gifFile, options.every,
+                                                    options.fps.value_or(defaultGifFps),
+                                                    pixelShapeOf(options, PixelShape{})));
     }
     if (options.videoFile) {
-        const VideoSettings settings{videoFormatOf(*options.videoFile), options.videoFps,
-                                     options.videoShape, options.videoQuality,
+        // A video is the 4:3 screen unless --scale says otherwise.
+        const VideoSettings settings{*options.videoFormat, options.fps.value_or(defaultVideoFps),
+                                     pixelShapeOf(options, aspectShape),
+                                     options.videoQuality.value_or(defaultVideoQuality),
                                      options.videoBitrate};
         auto video = std::make_unique<VideoWriter>(*options.videoFile, settings, options.every);
         if (!isLossless(settings.format)) {
@@ -225,15 +242,16 @@ int main(int argc, char** argv) {
         }
         cleanUpOnSignals({SIGINT, SIGTERM, SIGHUP});
         return flyAndWrite(options);
-    } catch (const UsageError& error) {
+    } catch (const Failure& error) {
         cleanup::removeAll();
         endByBrokenPipeIfOne();
         std::fprintf(stderr, "flightcap: %s\n", error.what());
-        return usageErrorStatus;
+        return error.status();
     } catch (const std::exception& error) {
+        // Not worded by the recorder (a library's or the language's own): shown with care.
         cleanup::removeAll();
         endByBrokenPipeIfOne();
         std::fprintf(stderr, "flightcap: %s\n", shownText(error.what()).c_str());
-        return 1;
+        return runFailureStatus;
     }
 }

@@ -1,11 +1,12 @@
 #include "tools/flightcap/options.h"
 
 #include <set>
+#include <string_view>
 
 #include "tools/flightcap/flight.h"
-#include "tools/flightcap/gif_writer.h"
 #include "tools/flightcap/shown_text.h"
 #include "tools/flightcap/usage_error.h"
+#include "tools/flightcap/video_format.h"
 #include "tools/flightcap/whole_number.h"
 
 const char* const helpText =
@@ -117,9 +118,11 @@ Numbers, in scripts and options alike, are decimal digits after at most one sign
 Bad input (an unknown scene or option, an option given twice or without its value, a script
 line that is not four integers in range or is longer than 1024 bytes, a script that cannot be
 read, a bad LIST, a value out of range, an option without the output it shapes, an output
-folder or file that cannot be written, a --site that is not an http or https address or would
+folder or file refused as it is opened, a --site that is not an http or https address or would
 break the link) gets one line on standard error naming the file and line
 where it applies and the reason, and exit status 2; a folder the run created is removed again.
+A run that cannot be finished (a write that fails, such as on a full disk, or a library's
+failure) gets one line saying what failed and why, and exit status 1; what it made is removed.
 A long run shows a progress line on standard error when standard error is a terminal; its last
 line names what the run wrote.
 
@@ -142,8 +145,6 @@ const char* const versionText = "flightcap " FLIGHT_VERSION "\n";
 
 namespace {
 
-constexpr uint32_t maxFrames = 100'000'000;
-
 uint32_t parseWhole(const std::string& option, const std::string& text, uint32_t min,
                     uint32_t max) {
     int64_t value = 0;
@@ -153,8 +154,6 @@ uint32_t parseWhole(const std::string& option, const std::string& text, uint32_t
     }
     return static_cast<uint32_t>(value);
 }
-
-constexpr uint32_t maxScale = 8;
 
 // Bits a second: a whole number, with k (thousands) or M (millions) after it.
 uint64_t parseBitrate(const std::string& text) {
@@ -181,139 +180,119 @@ uint64_t parseBitrate(const std::string& text) {
     return static_cast<uint64_t>(value * unit);
 }
 
-}  // namespace
-
-Options parseOptions(const std::vector<std::string>& arguments) {
+// The command line as read so far: the options, which names were given, and the text of --fps,
+// whose range depends on the outputs and so is known only once every option is read.
+struct Reading {
     Options options;
-    bool everyGiven = false;
-    bool fpsGiven = false;
-    std::string fpsText;
-    bool scaleGiven = false;
-    bool aspectGiven = false;
-    bool qualityGiven = false;
     std::set<std::string> given;
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        // An option given twice would have one of its values silently dropped.
-        if (argument.starts_with("-") && !given.insert(argument).second) {
-            throw UsageError(shownText(argument) + " is given twice");
-        }
-        auto value = [&]() -> const std::string& {
-            // A missing value would otherwise take the next option as a name ("--raw --hash").
-            if (i + 1 >= arguments.size() || arguments[i + 1].starts_with("--")) {
-                throw UsageError(argument + ": needs a value" +
-                                 (i + 1 < arguments.size()
-                                      ? ", and '" + shownText(arguments[i + 1]) + "' is an option"
-                                      : std::string()));
-            }
-            return arguments[++i];
-        };
-        if (argument == "--help" || argument == "-h") {
-            options.help = true;
-            return options;
-        } else if (argument == "--version") {
-            options.version = true;
-            return options;
-        } else if (argument == "--link") {
-            options.link = value();
-        } else if (argument == "--site") {
-            options.site = value();
-        } else if (argument == "--frames") {
-            options.frames = parseWhole(argument, value(), 1, maxFrames);
-        } else if (argument == "--input") {
-            options.input = value();
-        } else if (argument == "--record") {
-            options.record = value();
-        } else if (argument == "--play") {
-            options.play = value();
-        } else if (argument == "--raw") {
-            options.rawDir = value();
-        } else if (argument == "--hash") {
-            options.hash = true;
-        } else if (argument == "--png") {
-            options.pngDir = value();
-        } else if (argument == "--shots") {
-            options.shots = ShotList::parse(value(), maxFrames - 1);
-        } else if (argument == "--gif") {
-            options.gifFile = value();
-        } else if (argument == "--every") {
-            options.every = parseWhole(argument, value(), 1, maxFrames);
-            everyGiven = true;
-        } else if (argument == "--fps") {
-            // Its range depends on the outputs, known only once all options are read.
-            fpsText = value();
-            fpsGiven = true;
-        } else if (argument == "--scale") {
-            const auto scale = static_cast<int>(parseWhole(argument, value(), 1, maxScale));
-            options.pixelShape = {scale, scale};
-            options.videoShape = options.pixelShape;
-            scaleGiven = true;
-        } else if (argument == "--aspect") {
-            options.pixelShape = aspectShape;
-            options.videoShape = aspectShape;
-            aspectGiven = true;
-        } else if (argument == "--video") {
-            options.videoFile = value();
-        } else if (argument == "--quality") {
-            options.videoQuality = parseWhole(argument, value(), minVideoQuality, maxVideoQuality);
-            qualityGiven = true;
-        } else if (argument == "--bitrate") {
-            options.videoBitrate = parseBitrate(value());
-        } else if (argument.starts_with("-")) {
-            throw UsageError("unknown option '" + shownText(argument) + "' (see flightcap --help)");
-        } else if (options.scene.empty()) {
-            options.scene = argument;
-        } else {
-            throw UsageError("unexpected argument '" + shownText(argument) +
-                             "' (see flightcap --help)");
+    std::string fpsText;
+
+    bool has(const char* name) const { return given.count(name) != 0; }
+};
+
+// One option: its name, whether a value follows it, and what it sets.
+struct OptionRule {
+    std::string_view name;
+    bool takesValue;
+    void (*take)(Reading& reading, const std::string& value);
+};
+
+constexpr OptionRule optionRules[] = {
+    {"--help", false, [](Reading& r, const std::string&) { r.options.help = true; }},
+    {"-h", false, [](Reading& r, const std::string&) { r.options.help = true; }},
+    {"--version", false, [](Reading& r, const std::string&) { r.options.version = true; }},
+    {"--link", true, [](Reading& r, const std::string& v) { r.options.link = v; }},
+    {"--site", true, [](Reading& r, const std::string& v) { r.options.site = v; }},
+    {"--frames", true,
+     [](Reading& r, const std::string& v) {
+         r.options.frames = parseWhole("--frames", v, 1, maxFrames);
+     }},
+    {"--input", true, [](Reading& r, const std::string& v) { r.options.input = v; }},
+    {"--record", true, [](Reading& r, const std::string& v) { r.options.record = v; }},
+    {"--play", true, [](Reading& r, const std::string& v) { r.options.play = v; }},
+    {"--raw", true, [](Reading& r, const std::string& v) { r.options.rawDir = v; }},
+    {"--hash", false, [](Reading& r, const std::string&) { r.options.hash = true; }},
+    {"--png", true, [](Reading& r, const std::string& v) { r.options.pngDir = v; }},
+    {"--shots", true,
+     [](Reading& r, const std::string& v) { r.options.shots = ShotList::parse(v, maxFrames - 1); }},
+    {"--gif", true, [](Reading& r, const std::string& v) { r.options.gifFile = v; }},
+    {"--every", true,
+     [](Reading& r, const std::string& v) {
+         r.options.every = parseWhole("--every", v, 1, maxFrames);
+     }},
+    {"--fps", true, [](Reading& r, const std::string& v) { r.fpsText = v; }},
+    {"--scale", true,
+     [](Reading& r, const std::string& v) {
+         r.options.scale = parseWhole("--scale", v, 1, maxScale);
+     }},
+    {"--aspect", false, [](Reading& r, const std::string&) { r.options.aspect = true; }},
+    {"--video", true, [](Reading& r, const std::string& v) { r.options.videoFile = v; }},
+    {"--quality", true,
+     [](Reading& r, const std::string& v) {
+         r.options.videoQuality = parseWhole("--quality", v, minVideoQuality, maxVideoQuality);
+     }},
+    {"--bitrate", true,
+     [](Reading& r, const std::string& v) { r.options.videoBitrate = parseBitrate(v); }},
+};
+
+const OptionRule* ruleOf(const std::string& name) {
+    for (const OptionRule& rule : optionRules) {
+        if (rule.name == name) {
+            return &rule;
         }
     }
-    if (options.site && !options.link) {
-        throw UsageError("--site shapes --link SCRIPT, which is not given");
-    }
-    if (options.link) {
-        // The scene may come from the script's first line; the link is the only output.
-        if (!options.scene.empty() && findScene(options.scene) == nullptr) {
-            throw UsageError("unknown scene '" + shownText(options.scene) +
-                             "': choose checkerfly, plasmafly or mazewalk");
-        }
-        if (given.size() != (options.site ? 2u : 1u)) {
-            throw UsageError(
-                "--link prints a link and nothing else: give only SCENE, --link "
-                "SCRIPT and --site URL");
-        }
-        return options;
-    }
-    if (options.scene.empty()) {
-        throw UsageError(
-            "no scene given: checkerfly, plasmafly or mazewalk (see flightcap --help)");
-    }
-    if (findScene(options.scene) == nullptr) {
-        throw UsageError("unknown scene '" + shownText(options.scene) +
+    return nullptr;
+}
+
+void requireKnownScene(const std::string& scene) {
+    if (findScene(scene) == nullptr) {
+        throw UsageError("unknown scene '" + shownText(scene) +
                          "': choose checkerfly, plasmafly or mazewalk");
     }
+}
+
+// --link prints a link and nothing else; the scene may come from the script's first line.
+void checkLink(const Reading& reading) {
+    const Options& options = reading.options;
+    if (!options.scene.empty()) {
+        requireKnownScene(options.scene);
+    }
+    if (reading.given.size() != (options.site ? 2u : 1u)) {
+        throw UsageError(
+            "--link prints a link and nothing else: give only SCENE, --link "
+            "SCRIPT and --site URL");
+    }
+}
+
+// --record and --play: the window is the only output; its devices, or the played script, the
+// only input.
+void checkWindowMode(const Reading& reading) {
+    const Options& options = reading.options;
     if (options.record && options.play) {
         throw UsageError("give --record SCRIPT or --play SCRIPT, not both");
     }
-    if (options.record || options.play) {
-        // The window is the only output; its devices, or the played script, the only input.
-        const char* mode = options.record ? "--record" : "--play";
-        if (options.frames || options.input) {
-            throw UsageError(std::string(mode) +
-                             (options.record ? " flies with the real mouse and keyboard: "
-                                             : " flies its own script: ") +
-                             (options.frames ? "--frames" : "--input") + " does not combine");
-        }
-        if (options.rawDir || options.hash || options.pngDir || options.gifFile ||
-            options.videoFile || options.shots || everyGiven || fpsGiven || scaleGiven ||
-            aspectGiven || qualityGiven || options.videoBitrate != 0) {
+    const char* mode = options.record ? "--record" : "--play";
+    if (options.frames || options.input) {
+        throw UsageError(std::string(mode) +
+                         (options.record ? " flies with the real mouse and keyboard: "
+                                         : " flies its own script: ") +
+                         (options.frames ? "--frames" : "--input") + " does not combine");
+    }
+    for (const char* output : {"--raw", "--hash", "--png", "--gif", "--video", "--shots", "--every",
+                               "--fps", "--scale", "--aspect", "--quality", "--bitrate"}) {
+        if (reading.has(output)) {
             throw UsageError(std::string(mode) +
                              (options.record ? " writes only the input script"
                                              : " shows the flight in the window only") +
                              "; replay it with --input for pictures");
         }
-        return options;
     }
+}
+
+// A flight on scripted input: one input, at least one output, and no option that would shape no
+// output, a mistake the user wants to hear about.
+void checkFlight(Reading& reading) {
+    Options& options = reading.options;
     if (options.frames.has_value() == options.input.has_value()) {
         throw UsageError("give exactly one of --frames N and --input SCRIPT");
     }
@@ -322,44 +301,111 @@ Options parseOptions(const std::vector<std::string>& arguments) {
         throw UsageError(
             "nothing to write: give --raw DIR, --hash, --png DIR, --gif FILE or --video FILE");
     }
-    // An option that would shape no output is a mistake the user wants to hear about.
     if (options.shots && !options.pngDir) {
         throw UsageError("--shots chooses the passes of --png DIR, which is not given");
     }
+    const bool everyGiven = reading.has("--every");
+    const bool fpsGiven = reading.has("--fps");
     if ((everyGiven || fpsGiven) && !options.gifFile && !options.videoFile) {
         throw UsageError(std::string(everyGiven ? "--every" : "--fps") +
                          " shapes --gif FILE or --video FILE, and neither is given");
     }
     if (fpsGiven) {
         // A GIF's delays are whole centiseconds, of which browsers show no fewer than 2.
-        options.fps = parseWhole("--fps", fpsText, 1, options.gifFile ? maxGifFps : maxVideoFps);
-        options.videoFps = options.fps;
+        options.fps =
+            parseWhole("--fps", reading.fpsText, 1, options.gifFile ? maxGifFps : maxVideoFps);
     }
-    if (qualityGiven || options.videoBitrate != 0) {
-        const char* option = qualityGiven ? "--quality" : "--bitrate";
-        if (qualityGiven && options.videoBitrate != 0) {
+    if (options.videoQuality || options.videoBitrate != 0) {
+        const char* option = options.videoQuality ? "--quality" : "--bitrate";
+        if (options.videoQuality && options.videoBitrate != 0) {
             throw UsageError(
                 "give --quality DB or --bitrate RATE, not both (the rate decides the quality)");
         }
         if (!options.videoFile) {
             throw UsageError(std::string(option) + " shapes --video FILE, which is not given");
         }
-        const VideoFormat format = videoFormatOf(*options.videoFile);
-        if (isLossless(format)) {
+        options.videoFormat = videoFormatOf(*options.videoFile);
+        if (isLossless(*options.videoFormat)) {
             throw UsageError(std::string(option) + " shapes a lossy video: " +
                              shownPath(*options.videoFile) + " is lossless and exact");
         }
-        if (options.videoBitrate != 0 && format != VideoFormat::mp4) {
+        if (options.videoBitrate != 0 && *options.videoFormat != VideoFormat::mp4) {
             throw UsageError("--bitrate makes a small H.264 MP4: " + shownPath(*options.videoFile) +
                              " does not end in .mp4");
         }
     }
-    if (scaleGiven && aspectGiven) {
+    if (options.scale && options.aspect) {
         throw UsageError("give --scale K or --aspect, not both (--aspect is its own pixel shape)");
     }
-    if ((scaleGiven || aspectGiven) && !options.pngDir && !options.gifFile && !options.videoFile) {
-        throw UsageError(std::string(scaleGiven ? "--scale" : "--aspect") +
+    if ((options.scale || options.aspect) && !options.pngDir && !options.gifFile &&
+        !options.videoFile) {
+        throw UsageError(std::string(options.scale ? "--scale" : "--aspect") +
                          " shapes --png DIR or --gif FILE (or --video FILE), and none is given");
     }
+    if (options.videoFile && !options.videoFormat) {
+        options.videoFormat = videoFormatOf(*options.videoFile);
+    }
+}
+
+// The options together: what each mode takes and what it refuses.
+void checkCombination(Reading& reading) {
+    const Options& options = reading.options;
+    if (options.site && !options.link) {
+        throw UsageError("--site shapes --link SCRIPT, which is not given");
+    }
+    if (options.link) {
+        checkLink(reading);
+        return;
+    }
+    if (options.scene.empty()) {
+        throw UsageError(
+            "no scene given: checkerfly, plasmafly or mazewalk (see flightcap --help)");
+    }
+    requireKnownScene(options.scene);
+    if (options.record || options.play) {
+        checkWindowMode(reading);
+        return;
+    }
+    checkFlight(reading);
+}
+
+}  // namespace
+
+Options parseOptions(const std::vector<std::string>& arguments) {
+    Reading reading;
+    Options& options = reading.options;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        // An option given twice would have one of its values silently dropped.
+        if (argument.starts_with("-") && !reading.given.insert(argument).second) {
+            throw UsageError(shownText(argument) + " is given twice");
+        }
+        const OptionRule* rule = ruleOf(argument);
+        if (rule == nullptr) {
+            if (argument.starts_with("-")) {
+                throw UsageError("unknown option '" + shownText(argument) +
+                                 "' (see flightcap --help)");
+            }
+            if (!options.scene.empty()) {
+                throw UsageError("unexpected argument '" + shownText(argument) +
+                                 "' (see flightcap --help)");
+            }
+            options.scene = argument;
+            continue;
+        }
+        static const std::string noValue;
+        if (rule->takesValue && (i + 1 >= arguments.size() || arguments[i + 1].starts_with("--"))) {
+            // A missing value would otherwise take the next option as a name ("--raw --hash").
+            throw UsageError(argument + ": needs a value" +
+                             (i + 1 < arguments.size()
+                                  ? ", and '" + shownText(arguments[i + 1]) + "' is an option"
+                                  : std::string()));
+        }
+        rule->take(reading, rule->takesValue ? arguments[++i] : noValue);
+        if (options.help || options.version) {
+            return options;
+        }
+    }
+    checkCombination(reading);
     return options;
 }

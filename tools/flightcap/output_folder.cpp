@@ -3,22 +3,13 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
+#include "tools/flightcap/failed_call.h"
 #include "tools/flightcap/output_cleanup.h"
-#include "tools/flightcap/shown_text.h"
 #include "tools/flightcap/usage_error.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-[[noreturn]] void fail(const fs::path& folder, const std::string& reason) {
-    throw UsageError(shownPath(folder) + ": cannot create the output folder (" + reason + ")");
-}
-
-}  // namespace
 
 const fs::path& preparedFolder(const fs::path& folder) {
     if (folder.empty()) {
@@ -30,7 +21,7 @@ const fs::path& preparedFolder(const fs::path& folder) {
     fs::path at = folder;
     while (::stat(at.c_str(), &found) != 0) {
         if (errno != ENOENT) {
-            fail(folder, std::strerror(errno));
+            throw UsageError(failedCall("create the output folder", folder, errno));
         }
         missing.push_back(at);
         const fs::path parent =
@@ -42,14 +33,14 @@ const fs::path& preparedFolder(const fs::path& folder) {
     }
     if (missing.empty() || missing.back() != at) {
         if (!S_ISDIR(found.st_mode)) {
-            fail(folder, std::strerror(ENOTDIR));
+            throw UsageError(failedCall("create the output folder", folder, ENOTDIR));
         }
     }
     for (auto level = missing.rbegin(); level != missing.rend(); ++level) {
         if (::mkdir(level->c_str(), 0777) == 0) {
             cleanup::addCreatedFolder(level->native());
         } else if (errno != EEXIST || !fs::is_directory(*level)) {
-            fail(folder, std::strerror(errno));
+            throw UsageError(failedCall("create the output folder", folder, errno));
         }
     }
     return folder;

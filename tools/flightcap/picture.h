@@ -5,8 +5,11 @@
 // picture's pixel indices are exactly the frame's bytes and any viewer shows the true colours.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/platform.h"
@@ -27,5 +30,26 @@ struct PixelShape {
 
 inline constexpr PixelShape aspectShape = {5, 6};
 
-// Repeats each pixel of the 320 x 200 frame into `picture`, width() x height() bytes.
-void scaleFrame(const uint8_t* frame, PixelShape shape, std::vector<uint8_t>& picture);
+// Repeats each pixel of the 320 x 200 frame `shape.columns` times across and `shape.rows` times
+// down into the plane at `out`, whose rows lie `stride` samples apart; the pixel of palette
+// index i is the sample `sampleOf(i)`. The one loop behind every picture and video plane.
+template <typename Sample, typename SampleOf>
+void repeatPixels(const uint8_t* frame, PixelShape shape, Sample* out, ptrdiff_t stride,
+                  SampleOf sampleOf) {
+    const auto columns = static_cast<size_t>(shape.columns);
+    const size_t rowBytes = sizeof(Sample) * static_cast<size_t>(shape.width());
+    for (int y = 0; y < screenHeight; ++y) {
+        const uint8_t* screenRow = frame + y * screenWidth;
+        for (size_t x = 0; x < static_cast<size_t>(screenWidth); ++x) {
+            std::fill_n(out + x * columns, columns, sampleOf(screenRow[x]));
+        }
+        // The other rows of this screen row are copies of the first.
+        for (int r = 1; r < shape.rows; ++r) {
+            std::memcpy(out + r * stride, out, rowBytes);
+        }
+        out += shape.rows * stride;
+    }
+}
+
+// The frame as an indexed picture of the shape: width() x height() bytes, rows packed.
+void indexedPicture(const uint8_t* frame, PixelShape shape, std::vector<uint8_t>& picture);

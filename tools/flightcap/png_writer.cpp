@@ -1,11 +1,10 @@
 #include "tools/flightcap/png_writer.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "platform/desktop/indexed_png.h"
+#include "tools/flightcap/failed_call.h"
 #include "tools/flightcap/output_folder.h"
-#include "tools/flightcap/shown_text.h"
 #include "tools/flightcap/staged_file.h"
 #include "tools/flightcap/usage_error.h"
 
@@ -14,14 +13,14 @@ namespace {
 void writePng(const std::filesystem::path& path, const std::vector<uint8_t>& frame,
               PixelShape shape, const RgbPalette& palette) {
     std::vector<uint8_t> picture;
-    scaleFrame(frame.data(), shape, picture);
+    indexedPicture(frame.data(), shape, picture);
     StagedFile file(path);
 
     if (const char* failure = writeIndexedPng(file.stream(), picture.data(), shape.width(),
                                               shape.height(), palette)) {
         const int code = file.writeError();
-        throw UsageError(shownPath(path) + ": write failed (" +
-                         (code != 0 ? std::strerror(code) : failure) + ")");
+        throw RunFailure(code != 0 ? failedCall("write", path, code)
+                                   : failedCall("write", path, failure));
     }
     file.commit();
 }

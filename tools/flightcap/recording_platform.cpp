@@ -40,7 +40,7 @@ void RecordingPlatform::saveBeforeAnEarlyExit() {
                      "flightcap: the flight was cut short (the window or its display went away); "
                      "the %u passes flown so far are saved in %s\n",
                      passes_, shownPath(script_.path()).c_str());
-    } catch (const UsageError& error) {
+    } catch (const Failure& error) {
         std::fprintf(stderr, "flightcap: %s\n", error.what());
     }
 }
@@ -96,10 +96,10 @@ void RecordingPlatform::exitProgram(uint8_t status) {
         script_.commit();
         cleanup::keepOutputs();
         endByHangUpIfNoticed();
-    } catch (const UsageError& error) {
+    } catch (const Failure& error) {
         // No exception leaves a platform call: the engine's frame has no handler for one.
         std::fprintf(stderr, "flightcap: %s\n", error.what());
-        status = static_cast<uint8_t>(usageErrorStatus);
+        status = static_cast<uint8_t>(error.status());
     }
     forwardedStatus_ = status;
     inner_.exitProgram(status);

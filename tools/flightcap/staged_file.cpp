@@ -17,17 +17,15 @@
 #include <vector>
 
 #include "tools/flightcap/broken_pipe.h"
+#include "tools/flightcap/failed_call.h"
 #include "tools/flightcap/output_cleanup.h"
 #include "tools/flightcap/shown_text.h"
 #include "tools/flightcap/usage_error.h"
+#include "tools/flightcap/whole_write.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-[[noreturn]] void fail(const fs::path& path, const char* what, int code) {
-    throw UsageError(shownPath(path) + ": " + what + " (" + std::strerror(code) + ")");
-}
 
 std::string randomTag() {
     static std::mutex lock;
@@ -133,22 +131,15 @@ fs::path openedFile(int descriptor, const fs::path& path) {
 
 // The stdio stream's own writes, so that the reason of the first failed write is kept whoever
 // wrote through the stream (giflib and libpng write to it directly).
-ssize_t writeAll(void* cookie, const char* bytes, size_t size) {
-    auto* descriptor = static_cast<StagedFile::Channel*>(cookie);
+ssize_t writeToChannel(void* cookie, const char* bytes, size_t size) {
+    auto* channel = static_cast<StagedFile::Channel*>(cookie);
     size_t done = 0;
-    while (done < size) {
-        const ssize_t wrote = ::write(descriptor->descriptor, bytes + done, size - done);
-        if (wrote < 0 && errno == EINTR) {
-            continue;
+    if (const int code = writeWhole(channel->descriptor, bytes, size, done); code != 0) {
+        if (channel->firstError == 0) {
+            channel->firstError = code;
+            noteFailedWrite(code);
         }
-        if (wrote <= 0) {
-            if (descriptor->firstError == 0) {
-                descriptor->firstError = wrote < 0 ? errno : EIO;
-                noteFailedWrite(descriptor->firstError);
-            }
-            return done > 0 ? static_cast<ssize_t>(done) : -1;
-        }
-        done += static_cast<size_t>(wrote);
+        return done > 0 ? static_cast<ssize_t>(done) : -1;
     }
     return static_cast<ssize_t>(done);
 }
@@ -156,8 +147,8 @@ ssize_t writeAll(void* cookie, const char* bytes, size_t size) {
 // Seeking, for writers that go back to fill in a header (a video's index); a device or a pipe
 // refuses it with the reason lseek gives.
 int seekDescriptor(void* cookie, off64_t* offset, int whence) {
-    auto* descriptor = static_cast<StagedFile::Channel*>(cookie);
-    const off64_t at = ::lseek64(descriptor->descriptor, *offset, whence);
+    auto* channel = static_cast<StagedFile::Channel*>(cookie);
+    const off64_t at = ::lseek64(channel->descriptor, *offset, whence);
     if (at < 0) {
         return -1;
     }
@@ -166,10 +157,10 @@ int seekDescriptor(void* cookie, off64_t* offset, int whence) {
 }
 
 int closeDescriptor(void* cookie) {
-    auto* descriptor = static_cast<StagedFile::Channel*>(cookie);
-    const int result = ::close(descriptor->descriptor);
-    if (result != 0 && descriptor->firstError == 0) {
-        descriptor->firstError = errno;
+    auto* channel = static_cast<StagedFile::Channel*>(cookie);
+    const int result = ::close(channel->descriptor);
+    if (result != 0 && channel->firstError == 0) {
+        channel->firstError = errno;
     }
     return result;
 }
@@ -187,11 +178,11 @@ StagedFile::StagedFile(fs::path path) : path_(std::move(path)), target_(path_) {
         // (standard output closed is held so), cannot be written.
         const int flags = ::fcntl(*own, F_GETFL);
         if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
-            fail(path_, "cannot be written", EBADF);
+            throw UsageError(failedCall("write", path_, EBADF));
         }
         descriptor = ::fcntl(*own, F_DUPFD_CLOEXEC, 3);
         if (descriptor < 0) {
-            fail(path_, "cannot be written", errno);
+            throw UsageError(failedCall("write", path_, errno));
         }
     }
     mode_t mode = 0666;  // less the umask, as for any new file
@@ -206,7 +197,7 @@ StagedFile::StagedFile(fs::path path) : path_(std::move(path)), target_(path_) {
         if (!S_ISREG(found.st_mode)) {
             descriptor = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
             if (descriptor < 0) {
-                fail(path_, "cannot be written", errno);
+                throw UsageError(failedCall("write", path_, errno));
             }
         }
         struct stat name = {};
@@ -214,7 +205,7 @@ StagedFile::StagedFile(fs::path path) : path_(std::move(path)), target_(path_) {
             // Opened through the link, so the kernel's rules on following links decide.
             descriptor = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
             if (descriptor < 0) {
-                fail(path_, "cannot be written", errno);
+                throw UsageError(failedCall("write", path_, errno));
             }
         }
         if (descriptor >= 0 && ::fstat(descriptor, &found) == 0 && S_ISREG(found.st_mode)) {
@@ -227,7 +218,7 @@ StagedFile::StagedFile(fs::path path) : path_(std::move(path)), target_(path_) {
             // A file its user may not write is not replaced behind their back, even where its
             // folder would take the rename.
             if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
-                fail(path_, "cannot be written", errno);
+                throw UsageError(failedCall("write", path_, errno));
             }
             mode = found.st_mode & 0777;  // a replaced file keeps its permissions
             replaces = true;
@@ -244,14 +235,14 @@ StagedFile::StagedFile(fs::path path) : path_(std::move(path)), target_(path_) {
                              ": is a link to a missing file, not written through");
         }
     } else {
-        fail(path_, "cannot be written", errno);
+        throw UsageError(failedCall("write", path_, errno));
     }
     if (descriptor < 0) {
         descriptor = createBeside(target_, staging_, [mode](const char* name) {
             return ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         });
         if (descriptor < 0) {
-            fail(path_, "cannot be written", errno);
+            throw UsageError(failedCall("write", path_, errno));
         }
         // A replaced file keeps its owner and group where this user may give them (root may;
         // others keep a group they belong to).
@@ -266,13 +257,13 @@ StagedFile::StagedFile(fs::path path) : path_(std::move(path)), target_(path_) {
         }
     }
     channel_ = std::make_unique<Channel>(Channel{descriptor});
-    file_ =
-        ::fopencookie(channel_.get(), "w", {nullptr, writeAll, seekDescriptor, closeDescriptor});
+    file_ = ::fopencookie(channel_.get(), "w",
+                          {nullptr, writeToChannel, seekDescriptor, closeDescriptor});
     if (file_ == nullptr) {
         const int code = errno;
         ::close(descriptor);
         removeStaging();
-        fail(path_, "cannot be written", code);
+        throw RunFailure(failedCall("write", path_, code));  // no stream: the machine's limit
     }
 }
 
@@ -298,7 +289,8 @@ void StagedFile::removeStaging() {
 
 void StagedFile::write(const void* bytes, size_t size) {
     if (std::fwrite(bytes, 1, size, file_) != size) {
-        fail(path_, "write failed", channel_->firstError != 0 ? channel_->firstError : EIO);
+        throw RunFailure(
+            failedCall("write", path_, channel_->firstError != 0 ? channel_->firstError : EIO));
     }
 }
 
@@ -322,7 +314,7 @@ void StagedFile::finishWriting() {
     if (!flushed || !closed) {
         const int code = channel_->firstError != 0 ? channel_->firstError : EIO;
         removeStaging();
-        fail(path_, "write failed", code);
+        throw RunFailure(failedCall("write", path_, code));
     }
 }
 
@@ -345,15 +337,8 @@ void StagedFile::copyIntoTarget() {
             }
             continue;
         }
-        for (ssize_t done = 0; done < got && code == 0;) {
-            const ssize_t wrote =
-                ::write(to, buffer.data() + done, static_cast<size_t>(got - done));
-            if (wrote >= 0) {
-                done += wrote;
-            } else if (errno != EINTR) {
-                code = errno;
-            }
-        }
+        size_t done = 0;
+        code = writeWhole(to, buffer.data(), static_cast<size_t>(got), done);
         size += got;
     }
     if (code == 0 && (::ftruncate(to, size) != 0 || ::fsync(to) != 0)) {
@@ -367,17 +352,14 @@ void StagedFile::copyIntoTarget() {
     }
     removeStaging();
     if (code != 0) {
-        fail(path_, "write failed", code);
+        throw RunFailure(failedCall("write", path_, code));
     }
 }
 
-void commitTogether(std::initializer_list<StagedFile*> files) {
-    for (StagedFile* file : files) {
-        file->finishWriting();
-    }
-    // What stood under each name before, kept by a second link until every rename is done, so
-    // that a rename failing half-way can put the earlier files back. One file needs none: its
-    // rename alone either happens or not.
+// What stood under each name before, kept by a second link until every rename is done, so that
+// a rename failing half-way can put the earlier files back. One file needs none: its rename
+// alone either happens or not.
+std::vector<fs::path> StagedFile::keepEarlierFiles(Files files) {
     std::vector<fs::path> earlier(files.size());
     if (files.size() > 1) {
         size_t i = 0;
@@ -392,63 +374,46 @@ void commitTogether(std::initializer_list<StagedFile*> files) {
             ++i;
         }
     }
-    auto forgetEarlier = [&earlier] {
-        for (fs::path& name : earlier) {
-            if (!name.empty()) {
-                ::unlink(name.c_str());
-                cleanup::dropStagingFile(name.native());
-            }
-        }
-    };
+    return earlier;
+}
 
-    size_t placed = 0;
-    for (StagedFile* file : files) {
-        if (!file->staging_.empty() && !file->inPlace_) {
-            // A link put in the name's place since the file was opened is not replaced: the
-            // rename would put the file where the link was, not where it points.
-            struct stat found = {};
-            const bool free = ::lstat(file->target_.c_str(), &found) != 0 && errno == ENOENT;
-            const bool link = !free && S_ISLNK(found.st_mode);
-            if (link || cleanup::placeStagingFile(file->staging_.native(), file->target_.native(),
-                                                  free) != 0) {
-                const int code = errno;
-                size_t i = 0;
-                for (StagedFile* back : files) {
-                    if (i == placed) {
-                        break;
-                    }
-                    if (!back->staging_.empty() && !back->inPlace_) {
-                        // Renamed already; its staging name is free, the name holds it.
-                        if (!earlier[i].empty()) {
-                            ::rename(earlier[i].c_str(), back->target_.c_str());
-                            cleanup::dropStagingFile(earlier[i].native());
-                            earlier[i].clear();
-                        } else {
-                            ::unlink(back->target_.c_str());
-                        }
-                    }
-                    ++i;
-                }
-                forgetEarlier();
-                for (StagedFile* rest : files) {
-                    rest->removeStaging();
-                }
-                if (link) {
-                    throw UsageError(shownPath(file->path_) + ": is now a link, not replaced");
-                }
-                fail(file->path_, "cannot be written", code);
+void StagedFile::forgetEarlierFiles(std::vector<fs::path>& earlier) {
+    for (fs::path& name : earlier) {
+        if (!name.empty()) {
+            ::unlink(name.c_str());
+            cleanup::dropStagingFile(name.native());
+        }
+    }
+}
+
+// The first `placed` files are under their names already: each earlier file is put back, or the
+// name freed where there was none; then nothing of the commit is left.
+void StagedFile::takeBack(Files files, size_t placed, std::vector<fs::path>& earlier) {
+    size_t i = 0;
+    for (StagedFile* back : files) {
+        if (i == placed) {
+            break;
+        }
+        if (!back->staging_.empty() && !back->inPlace_) {
+            // Renamed already; its staging name is free, the name holds it.
+            if (!earlier[i].empty()) {
+                ::rename(earlier[i].c_str(), back->target_.c_str());
+                cleanup::dropStagingFile(earlier[i].native());
+                earlier[i].clear();
+            } else {
+                ::unlink(back->target_.c_str());
             }
         }
-        ++placed;
+        ++i;
     }
-    forgetEarlier();
-    // Written over in place last: what is written there cannot be taken back.
-    for (StagedFile* file : files) {
-        if (!file->staging_.empty() && file->inPlace_) {
-            file->copyIntoTarget();
-        }
+    forgetEarlierFiles(earlier);
+    for (StagedFile* rest : files) {
+        rest->removeStaging();
     }
-    // The renames on the disk too: each folder's new entries, once.
+}
+
+// The renames on the disk too: each folder's new entries, once.
+void StagedFile::syncFolders(Files files) {
     std::vector<fs::path> folders;
     for (StagedFile* file : files) {
         if (!file->staging_.empty()) {
@@ -469,4 +434,39 @@ void commitTogether(std::initializer_list<StagedFile*> files) {
             ::close(descriptor);
         }
     }
+}
+
+void commitTogether(std::initializer_list<StagedFile*> files) {
+    for (StagedFile* file : files) {
+        file->finishWriting();
+    }
+    std::vector<fs::path> earlier = StagedFile::keepEarlierFiles(files);
+    size_t placed = 0;
+    for (StagedFile* file : files) {
+        if (!file->staging_.empty() && !file->inPlace_) {
+            // A link put in the name's place since the file was opened is not replaced: the
+            // rename would put the file where the link was, not where it points.
+            struct stat found = {};
+            const bool free = ::lstat(file->target_.c_str(), &found) != 0 && errno == ENOENT;
+            const bool link = !free && S_ISLNK(found.st_mode);
+            if (link || cleanup::placeStagingFile(file->staging_.native(), file->target_.native(),
+                                                  free) != 0) {
+                const int code = errno;
+                StagedFile::takeBack(files, placed, earlier);
+                if (link) {
+                    throw UsageError(shownPath(file->path_) + ": is now a link, not replaced");
+                }
+                throw RunFailure(failedCall("write", file->path_, code));
+            }
+        }
+        ++placed;
+    }
+    StagedFile::forgetEarlierFiles(earlier);
+    // Written over in place last: what is written there cannot be taken back.
+    for (StagedFile* file : files) {
+        if (!file->staging_.empty() && file->inPlace_) {
+            file->copyIntoTarget();
+        }
+    }
+    StagedFile::syncFolders(files);
 }

@@ -16,7 +16,9 @@
 // permissions (and, where the user may give them, its owner and group), and the staged file reaches
 // the disk (fsync) before it takes the name.
 //
-// Every failure throws UsageError naming the path and the reason the failing call gave.
+// Every failure names the path and the reason the failing call gave. A path refused as it is
+// opened (or found turned into a link at the commit) is a UsageError; a write, flush or rename
+// that fails afterwards is a RunFailure.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +26,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 class StagedFile {
   public:
@@ -57,6 +60,12 @@ class StagedFile {
 
   private:
     friend void commitTogether(std::initializer_list<StagedFile*> files);
+    using Files = std::initializer_list<StagedFile*>;
+    // The steps of commitTogether.
+    static std::vector<std::filesystem::path> keepEarlierFiles(Files files);
+    static void takeBack(Files files, size_t placed, std::vector<std::filesystem::path>& earlier);
+    static void forgetEarlierFiles(std::vector<std::filesystem::path>& earlier);
+    static void syncFolders(Files files);
     void finishWriting();
     void removeStaging();
     // For a file with further names: the complete staged bytes written over it in place.

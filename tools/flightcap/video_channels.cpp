@@ -13,8 +13,9 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <stdexcept>
 #include <vector>
+
+#include "tools/flightcap/usage_error.h"
 
 namespace {
 
@@ -78,8 +79,8 @@ void ChannelMeter::add(const AVFrame& decoded, const uint8_t* frame) {
     const int width = shape_.width();
     const int height = shape_.height();
     if (decoded.width != width || decoded.height != height) {
-        throw std::runtime_error("a decoded picture is " + std::to_string(decoded.width) + " x " +
-                                 std::to_string(decoded.height) + ", not the video's size");
+        throw RunFailure("a decoded picture is " + std::to_string(decoded.width) + " x " +
+                         std::to_string(decoded.height) + ", not the video's size");
     }
     // Sample pointers and steps of red, green and blue.
     const uint8_t* planes[3] = {};
@@ -111,7 +112,7 @@ void ChannelMeter::add(const AVFrame& decoded, const uint8_t* frame) {
             converter_, width, height, format, width, height, AV_PIX_FMT_RGB24,
             SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
         if (converter_ == nullptr) {
-            throw std::runtime_error("libswscale cannot convert the decoded pictures to RGB");
+            throw RunFailure("libswscale cannot convert the decoded pictures to RGB");
         }
         const int* matrix = sws_getCoefficients(swsMatrixOf(decoded.colorspace));
         const int fullRange = decoded.color_range == AVCOL_RANGE_JPEG ? 1 : 0;
@@ -165,7 +166,7 @@ VideoDecoder::VideoDecoder(const AVCodecContext& encoder, int threads) {
     }
     if (context_ == nullptr || frame_ == nullptr || avcodec_open2(context_, codec, nullptr) < 0) {
         release();
-        throw std::runtime_error(std::string("no decoder for ") + encoder.codec->name);
+        throw RunFailure(std::string("no decoder for ") + encoder.codec->name);
     }
 }
 
@@ -180,7 +181,7 @@ void VideoDecoder::release() {
 
 void VideoDecoder::send(const AVPacket* packet) {
     if (avcodec_send_packet(context_, packet) < 0) {
-        throw std::runtime_error("the encoder's packets do not decode");
+        throw RunFailure("the encoder's packets do not decode");
     }
 }
 

@@ -8,8 +8,8 @@ extern "C" {
 }
 
 #include <new>
-#include <stdexcept>
 
+#include "tools/flightcap/usage_error.h"
 #include "tools/flightcap/video_picture.h"
 
 namespace {
@@ -17,8 +17,8 @@ namespace {
 void setOption(AVCodecContext* context, const char* name, const char* value) {
     const int status = av_opt_set(context->priv_data, name, value, 0);
     if (status < 0) {
-        throw std::runtime_error(std::string("encoder ") + context->codec->name + ": option " +
-                                 name + "=" + value + " refused (" + avError(status) + ")");
+        throw RunFailure(std::string("encoder ") + context->codec->name + ": option " + name + "=" +
+                         value + " refused (" + avError(status) + ")");
     }
 }
 
@@ -73,8 +73,8 @@ VideoEncoder::VideoEncoder(const VideoSettings& settings, int quality, int threa
     const VideoCoding coding = videoCodingOf(settings);
     const AVCodec* codec = avcodec_find_encoder_by_name(encoderName(coding));
     if (codec == nullptr) {
-        throw std::runtime_error(std::string("the installed FFmpeg libraries lack the ") +
-                                 encoderName(coding) + " encoder");
+        throw UsageError(std::string("the installed FFmpeg libraries lack the ") +
+                         encoderName(coding) + " encoder");
     }
     context_ = avcodec_alloc_context3(codec);
     packet_ = av_packet_alloc();
@@ -110,8 +110,8 @@ VideoEncoder::VideoEncoder(const VideoSettings& settings, int quality, int threa
         setCodecOptions(context_, settings, quality);
         const int status = avcodec_open2(context_, codec, nullptr);
         if (status < 0) {
-            throw std::runtime_error(std::string("encoder ") + codec->name + " cannot open (" +
-                                     avError(status) + ")");
+            throw RunFailure(std::string("encoder ") + codec->name + " cannot open (" +
+                             avError(status) + ")");
         }
     } catch (...) {
         avcodec_free_context(&context_);
@@ -128,8 +128,8 @@ VideoEncoder::~VideoEncoder() {
 void VideoEncoder::encode(AVFrame* picture, const std::function<void(AVPacket& packet)>& take) {
     int status = avcodec_send_frame(context_, picture);
     if (status < 0) {
-        throw std::runtime_error(std::string("encoder ") + context_->codec->name + " failed (" +
-                                 avError(status) + ")");
+        throw RunFailure(std::string("encoder ") + context_->codec->name + " failed (" +
+                         avError(status) + ")");
     }
     for (;;) {
         status = avcodec_receive_packet(context_, packet_);
@@ -137,8 +137,8 @@ void VideoEncoder::encode(AVFrame* picture, const std::function<void(AVPacket& p
             return;
         }
         if (status < 0) {
-            throw std::runtime_error(std::string("encoder ") + context_->codec->name + " failed (" +
-                                     avError(status) + ")");
+            throw RunFailure(std::string("encoder ") + context_->codec->name + " failed (" +
+                             avError(status) + ")");
         }
         take(*packet_);
         av_packet_unref(packet_);

@@ -30,7 +30,6 @@ inline bool isLossless(VideoFormat format) {
     return format == VideoFormat::mkv;
 }
 
-inline constexpr uint32_t maxVideoFps = 240;
 inline constexpr uint32_t defaultVideoFps = 70;  // the programs' pass clock
 
 // The lowest of the R, G and B PSNR a lossy video's quality is chosen for (video_quality.h).

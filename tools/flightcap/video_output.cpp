@@ -15,6 +15,8 @@ extern "C" {
 #include <new>
 #include <string>
 
+#include "tools/flightcap/whole_write.h"
+
 namespace {
 
 constexpr int bufferSize = 1 << 16;
@@ -104,20 +106,12 @@ bool VideoOutput::seekable() const {
 
 int VideoOutput::write(void* opaque, uint8_t* bytes, int size) {
     auto* self = static_cast<VideoOutput*>(opaque);
-    const int descriptor = self->file_.descriptor();
-    auto done = size_t{0};
-    const auto length = static_cast<size_t>(size);
-    while (done < length) {
-        const ssize_t wrote = ::write(descriptor, bytes + done, length - done);
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        if (wrote <= 0) {
-            const int error = wrote < 0 ? errno : EIO;
-            self->noteFailure(std::strerror(error));
-            return AVERROR(error);
-        }
-        done += static_cast<size_t>(wrote);
+    size_t done = 0;
+    if (const int error =
+            writeWhole(self->file_.descriptor(), bytes, static_cast<size_t>(size), done);
+        error != 0) {
+        self->noteFailure(std::strerror(error));
+        return AVERROR(error);
     }
     return size;
 }

@@ -10,7 +10,8 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <stdexcept>
+
+#include "tools/flightcap/usage_error.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ VideoPictures::VideoPictures(const VideoSettings& settings, const RgbPalette& pa
         sws_getContext(256, 2, AV_PIX_FMT_BGR0, 256, 2, AV_PIX_FMT_YUV444P,
                        SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr));
     if (!converter) {
-        throw std::runtime_error("libswscale cannot convert RGB to yuv444p");
+        throw RunFailure("libswscale cannot convert RGB to yuv444p");
     }
     // From full-range RGB to BT.601 YCbCr in the limited range; no brightness or contrast change.
     const int* bt601 = sws_getCoefficients(SWS_CS_ITU601);
@@ -140,52 +141,24 @@ VideoFrame VideoPictures::pooledFrame() const {
 }
 
 VideoFrame VideoPictures::rgb(const uint8_t* frame) const {
-    const PixelShape shape = settings_.shape;
     VideoFrame picture = pooledFrame();
-    const auto columns = static_cast<size_t>(shape.columns);
-    const size_t rowBytes = 4 * static_cast<size_t>(shape.width());
-    const auto stride = static_cast<ptrdiff_t>(picture->linesize[0]);
-    uint8_t* row = picture->data[0];
-    for (int y = 0; y < screenHeight; ++y) {
-        const uint8_t* screenRow = frame + y * screenWidth;
-        // Every row starts aligned, so for 4-byte pixels too.
-        auto* pixels = reinterpret_cast<uint32_t*>(row);
-        for (size_t x = 0; x < static_cast<size_t>(screenWidth); ++x) {
-            std::fill_n(pixels + x * columns, columns, pixels_[screenRow[x]]);
-        }
-        // The other rows of this screen row are copies of the first.
-        for (int r = 1; r < shape.rows; ++r) {
-            std::memcpy(row + r * stride, row, rowBytes);
-        }
-        row += shape.rows * stride;
-    }
+    // Every row starts aligned, so for 4-byte pixels too.
+    repeatPixels(frame, settings_.shape, reinterpret_cast<uint32_t*>(picture->data[0]),
+                 picture->linesize[0] / 4, [this](uint8_t index) { return pixels_[index]; });
     return picture;
 }
 
 VideoFrame VideoPictures::gbrPlanar(const uint8_t* frame) const {
-    const PixelShape shape = settings_.shape;
     VideoFrame picture = pooledFrame();
-    const auto columns = static_cast<size_t>(shape.columns);
-    const auto width = static_cast<size_t>(shape.width());
     // The planes are green, blue and red; a pixel's bytes are blue, green, red, unused.
     constexpr int byteOfPlane[3] = {1, 0, 2};
     for (int plane = 0; plane < 3; ++plane) {
-        const auto stride = static_cast<ptrdiff_t>(picture->linesize[plane]);
         uint8_t sample[256];
         for (size_t entry = 0; entry < 256; ++entry) {
             sample[entry] = reinterpret_cast<const uint8_t*>(&pixels_[entry])[byteOfPlane[plane]];
         }
-        uint8_t* row = picture->data[plane];
-        for (int y = 0; y < screenHeight; ++y) {
-            const uint8_t* screenRow = frame + y * screenWidth;
-            for (size_t x = 0; x < static_cast<size_t>(screenWidth); ++x) {
-                std::fill_n(row + x * columns, columns, sample[screenRow[x]]);
-            }
-            for (int r = 1; r < shape.rows; ++r) {
-                std::memcpy(row + r * stride, row, width);
-            }
-            row += shape.rows * stride;
-        }
+        repeatPixels(frame, settings_.shape, picture->data[plane], picture->linesize[plane],
+                     [&sample](uint8_t index) { return sample[index]; });
     }
     return picture;
 }
@@ -195,19 +168,8 @@ VideoFrame VideoPictures::yuv420(const uint8_t* frame) const {
     VideoFrame picture = pooledFrame();
     const auto columns = static_cast<size_t>(shape.columns);
     const auto width = static_cast<size_t>(shape.width());
-
-    const auto lumaStride = static_cast<ptrdiff_t>(picture->linesize[0]);
-    uint8_t* luma = picture->data[0];
-    for (int y = 0; y < screenHeight; ++y) {
-        const uint8_t* screenRow = frame + y * screenWidth;
-        for (size_t x = 0; x < static_cast<size_t>(screenWidth); ++x) {
-            std::fill_n(luma + x * columns, columns, ycc_[screenRow[x]].y);
-        }
-        for (int r = 1; r < shape.rows; ++r) {
-            std::memcpy(luma + r * lumaStride, luma, width);
-        }
-        luma += shape.rows * lumaStride;
-    }
+    repeatPixels(frame, shape, picture->data[0], picture->linesize[0],
+                 [this](uint8_t index) { return ycc_[index].y; });
 
     // Each chroma sample covers picture columns 2i, 2i + 1 and rows 2j, 2j + 1; the picture's
     // sizes are even (320 K x 200 K, or 1600 x 1200).

@@ -9,9 +9,9 @@ extern "C" {
 #include <cmath>
 #include <future>
 #include <map>
-#include <stdexcept>
 #include <thread>
 
+#include "tools/flightcap/usage_error.h"
 #include "tools/flightcap/video_encoder.h"
 #include "tools/flightcap/video_picture.h"
 
@@ -69,8 +69,8 @@ ChannelPsnr runPsnr(const VideoSettings& settings, const RgbPalette& palette,
     }
     decoder.decode(nullptr, compare);
     if (decoded != run.size()) {
-        throw std::runtime_error("the trial decoded " + std::to_string(decoded) + " of " +
-                                 std::to_string(run.size()) + " frames");
+        throw RunFailure("the trial decoded " + std::to_string(decoded) + " of " +
+                         std::to_string(run.size()) + " frames");
     }
     return meter.psnr();
 }

@@ -13,26 +13,16 @@ extern "C" {
 #include <algorithm>
 #include <cstdio>
 #include <new>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "tools/flightcap/failed_call.h"
 #include "tools/flightcap/shown_text.h"
 #include "tools/flightcap/usage_error.h"
 
-namespace {
-
-// The format is known before anything is created under the name.
-const std::filesystem::path& knownFormat(const std::filesystem::path& path) {
-    videoFormatOf(path);
-    return path;
-}
-
-}  // namespace
-
 VideoWriter::VideoWriter(const std::filesystem::path& path, const VideoSettings& settings,
                          uint32_t every)
-    : file_(knownFormat(path)),
+    : file_(path),
       settings_(settings),
       every_(every),
       output_(file_),
@@ -68,7 +58,7 @@ void VideoWriter::check(int status, const char* what) const {
         return;
     }
     const std::string reason = output_.failure().empty() ? avError(status) : output_.failure();
-    throw UsageError(shownPath(file_.path()) + ": " + what + " failed (" + reason + ")");
+    throw RunFailure(failedCall(what, file_.path(), reason));
 }
 
 void VideoWriter::begin(const Palette& palette, const TextureBlock&) {
@@ -88,7 +78,7 @@ void VideoWriter::begin(const Palette& palette, const TextureBlock&) {
         throw std::bad_alloc();
     }
     const AVCodecContext& codec = encoder_->context();
-    check(avcodec_parameters_from_context(stream_->codecpar, &codec), "setting up the stream");
+    check(avcodec_parameters_from_context(stream_->codecpar, &codec), "set up the stream of");
     stream_->time_base = codec.time_base;
     stream_->avg_frame_rate = codec.framerate;
 
@@ -161,7 +151,7 @@ void VideoWriter::finish() {
         ChannelPsnr worst;
         for (const auto& meter : meters_) {
             if (meter->empty()) {
-                throw std::runtime_error("the video's own stream did not decode its sample runs");
+                throw RunFailure("the video's own stream did not decode its sample runs");
             }
             worst = worst.worse(meter->psnr());
         }

@@ -30,8 +30,8 @@ struct AVStream;
 
 class VideoWriter final : public FrameSink {
   public:
-    // Throws UsageError for a file that cannot be written, an extension of no known format or a
-    // format the installed libraries cannot write.
+    // `settings.format` is the one videoFormatOf found for `path`. Throws UsageError for a file
+    // that cannot be written or a format the installed libraries cannot write.
     VideoWriter(const std::filesystem::path& path, const VideoSettings& settings, uint32_t every);
     ~VideoWriter() override;
     VideoWriter(const VideoWriter&) = delete;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/flightcap/failed_call.h"
 #include "tools/flightcap/shown_text.h"
 #include "tools/flightcap/usage_error.h"
 #include "tools/flightcap/windows/wide_text.h"
@@ -49,7 +50,7 @@ FolderLock::FolderLock(const std::filesystem::path& folder) {
         if (mutex != nullptr) {
             CloseHandle(mutex);
         }
-        throw UsageError(shownPath(folder) + ": cannot be locked (" + systemMessage(error) + ")");
+        throw RunFailure(failedCall("lock", folder, systemMessage(error)));
     }
     handle_ = mutex;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tools/flightcap/hash_printer.h"
+#include "tools/flightcap/usage_error.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ BCRYPT_ALG_HANDLE sha256() {
         BCRYPT_ALG_HANDLE opened = nullptr;
         if (!BCRYPT_SUCCESS(
                 BCryptOpenAlgorithmProvider(&opened, BCRYPT_SHA256_ALGORITHM, nullptr, 0))) {
-            throw std::runtime_error("SHA-256 is not available (BCryptOpenAlgorithmProvider)");
+            throw RunFailure("SHA-256 is not available (BCryptOpenAlgorithmProvider)");
         }
         return opened;
     }();
@@ -32,7 +33,7 @@ std::string frameHash(const uint8_t* bytes) {
     // BCryptHash takes the input as not const, but only reads it.
     if (!BCRYPT_SUCCESS(BCryptHash(sha256(), nullptr, 0, const_cast<PUCHAR>(bytes), frameBufferSize,
                                    digest, sha256Bytes))) {
-        throw std::runtime_error("SHA-256 failed");
+        throw RunFailure("SHA-256 failed");
     }
     static constexpr char hex[] = "0123456789abcdef";
     std::string text;

@@ -125,10 +125,10 @@ int wmain(int argc, wchar_t** argv) {
             arguments.push_back(utf8Of(argv[i]));
         }
         return run(arguments);
-    } catch (const UsageError& error) {
+    } catch (const Failure& error) {
         cleanup::removeAll();
         std::fprintf(stderr, "flightcap: %s\n", error.what());
-        return usageErrorStatus;
+        return error.status();
     } catch (const std::exception& error) {
         cleanup::removeAll();
         std::fprintf(stderr, "flightcap: %s\n", shownText(error.what()).c_str());

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/flightcap/failed_call.h"
 #include "tools/flightcap/output_cleanup.h"
 #include "tools/flightcap/shown_text.h"
 #include "tools/flightcap/usage_error.h"
@@ -23,12 +24,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-[[noreturn]] void fail(const fs::path& path, const char* what, DWORD error) {
-    throw UsageError(shownPath(path) + ": " + what + " (" + systemMessage(error) + ")");
+// A name refused when its file is opened: status 2, as on every system.
+[[noreturn]] void refuse(const fs::path& path, const char* doing, DWORD error) {
+    throw UsageError(failedCall(doing, path, systemMessage(error)));
 }
 
-[[noreturn]] void failErrno(const fs::path& path, const char* what, int code) {
-    throw UsageError(shownPath(path) + ": " + what + " (" + std::strerror(code) + ")");
+[[noreturn]] void refuseErrno(const fs::path& path, const char* doing, int code) {
+    throw UsageError(failedCall(doing, path, code));
+}
+
+// A write or the rename into place failing once the file is open: status 1.
+[[noreturn]] void failRun(const fs::path& path, const char* doing, DWORD error) {
+    throw RunFailure(failedCall(doing, path, systemMessage(error)));
+}
+
+[[noreturn]] void failRunErrno(const fs::path& path, const char* doing, int code) {
+    throw RunFailure(failedCall(doing, path, code));
 }
 
 std::wstring randomTag() {
@@ -84,7 +95,7 @@ StagedFile::StagedFile(fs::path path)
             CreateFileW(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE || (file_ = streamOf(handle)) == nullptr) {
-            fail(path_, "cannot write", GetLastError());
+            refuse(path_, "write", GetLastError());
         }
         channel_->descriptor = _fileno(file_);
         return;
@@ -110,18 +121,18 @@ StagedFile::StagedFile(fs::path path)
             if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
                 continue;
             }
-            fail(path_, "cannot create the file", error);
+            refuse(path_, "create", error);
         }
         staging_ = name;
         file_ = streamOf(handle);
         if (file_ == nullptr) {
             const int code = errno;
             removeStaging();
-            failErrno(path_, "cannot create the file", code);
+            refuseErrno(path_, "create", code);
         }
     }
     if (file_ == nullptr) {
-        fail(path_, "cannot create the file", ERROR_FILE_EXISTS);
+        refuse(path_, "create", ERROR_FILE_EXISTS);
     }
     channel_->descriptor = _fileno(file_);
 }
@@ -136,7 +147,7 @@ void StagedFile::write(const void* bytes, size_t size) {
         if (channel_->firstError == 0) {
             channel_->firstError = code;
         }
-        failErrno(path_, "write failed", code);
+        failRunErrno(path_, "write", code);
     }
 }
 
@@ -157,7 +168,7 @@ void StagedFile::finishWriting() {
     const int closeError = errno != 0 ? errno : EIO;
     file_ = nullptr;
     if (!flushed || !closed) {
-        failErrno(path_, "write failed", flushed ? closeError : flushError);
+        failRunErrno(path_, "write", flushed ? closeError : flushError);
     }
 }
 
@@ -213,7 +224,7 @@ void commitTogether(std::initializer_list<StagedFile*> files) {
                              MOVEFILE_REPLACE_EXISTING)) {
                 const DWORD error = GetLastError();
                 takeBack();
-                fail(file->path_, "cannot replace the file", error);
+                failRun(file->path_, "replace", error);
             }
         }
         // Listed as this run's where the name was free, so a run that fails later takes it away.
@@ -224,7 +235,7 @@ void commitTogether(std::initializer_list<StagedFile*> files) {
                 MoveFileExW(step.aside.c_str(), file->target_.c_str(), MOVEFILE_REPLACE_EXISTING);
             }
             takeBack();
-            fail(file->path_, "cannot put the file under its name", error);
+            failRun(file->path_, "put in place", error);
         }
         file->staging_.clear();
         placed.push_back(step);
