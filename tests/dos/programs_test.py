@@ -6,6 +6,7 @@ keyboard buffer empty.
 
 usage: programs_test.py FLIGHTCAP DOS_BUILD_DIR"""
 
+import json
 import os
 import subprocess
 import sys
@@ -21,12 +22,9 @@ from dosbox import STATUS_LINES, DosDrive
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "platform/sdl/e2e"))
 from x_session import XSession  # noqa: E402
 
-# program, its .COM file, the video mode it leaves
-PROGRAMS = [
-    ("checkerfly", "CHECKFLY.COM", 0x03),
-    ("plasmafly", "PLASMFLY.COM", 0x03),
-    ("mazewalk", "MAZEWALK.COM", 0x13),
-]
+# The video mode a program leaves: text mode, but where its scene keeps its own.
+END_MODES = {"mazewalk": 0x13}
+TEXT_MODE = 0x03
 # The motion made before the program starts, in steps (sums: 36 right, 16 away from the user).
 MOTION = [(20, -10), (16, -6)]
 RECORDED_PASSES = 400  # about 25 s of flight at the fixed cycles: far more than a run lasts
@@ -231,4 +229,7 @@ class ProgramsTest(unittest.TestCase):
 
 if __name__ == "__main__":
     FLIGHTCAP, DOS_BUILD = sys.argv[1], Path(sys.argv[2])
+    # Each program of the DOS build: its name, its .COM file, the video mode it leaves.
+    PROGRAMS = [(program["name"], program["dosFile"], END_MODES.get(program["name"], TEXT_MODE))
+                for program in json.loads((DOS_BUILD / "programs.json").read_text())]
     unittest.main(argv=sys.argv[:1])

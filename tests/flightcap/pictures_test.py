@@ -3,6 +3,7 @@
 Usage: pictures_test.py FLIGHTCAP
 """
 
+import json
 import os
 import signal
 import struct
@@ -22,7 +23,9 @@ GifImagePlugin.LOADING_STRATEGY = GifImagePlugin.LoadingStrategy.RGB_AFTER_DIFFE
 FLIGHTCAP = None
 WIDTH, HEIGHT = 320, 200
 FRAME_SIZE = WIDTH * HEIGHT
-SCENES = ("checkerfly", "plasmafly", "mazewalk")
+# Every program's scene, from the build's list of the programs.
+SCENES = tuple(program["name"] for program in
+               json.loads(Path(os.environ["FLIGHT_PROGRAMS"]).read_text()))
 
 # Turns both ways, climbs and dives, holds the buttons, and sees a key that does not end it.
 SCRIPT = "".join(

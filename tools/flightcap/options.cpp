@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "scenes/program_list.h"
 #include "tools/flightcap/flight.h"
 #include "tools/flightcap/gif_writer.h"
 #include "tools/flightcap/shown_text.h"
@@ -18,7 +19,8 @@ const char* const helpText =
        flightcap --help | --version
 
 Runs one program's scene headless, exactly as the program runs it, and writes what it showed.
-SCENE is checkerfly, plasmafly or mazewalk.
+)"
+    "SCENE is " FLIGHT_PROGRAM_CHOICES R"(.
 
 Live recording (instead of input and output):
   --record SCRIPT  opens the program's desktop window and flies the scene there with the real
@@ -235,7 +237,7 @@ Options parseOptions(const std::vector<std::string>& arguments) {
         // The scene may come from the script's first line; the link is the only output.
         if (!options.scene.empty() && findScene(options.scene) == nullptr) {
             throw UsageError("unknown scene '" + shownText(options.scene) +
-                             "': choose checkerfly, plasmafly or mazewalk");
+                             "': choose " FLIGHT_PROGRAM_CHOICES);
         }
         if (given.size() != (options.site ? 2u : 1u)) {
             throw UsageError(
@@ -245,12 +247,11 @@ Options parseOptions(const std::vector<std::string>& arguments) {
         return options;
     }
     if (options.scene.empty()) {
-        throw UsageError(
-            "no scene given: checkerfly, plasmafly or mazewalk (see flightcap --help)");
+        throw UsageError("no scene given: " FLIGHT_PROGRAM_CHOICES " (see flightcap --help)");
     }
     if (findScene(options.scene) == nullptr) {
         throw UsageError("unknown scene '" + shownText(options.scene) +
-                         "': choose checkerfly, plasmafly or mazewalk");
+                         "': choose " FLIGHT_PROGRAM_CHOICES);
     }
     if (options.record && options.play) {
         throw UsageError("give --record SCRIPT or --play SCRIPT, not both");
