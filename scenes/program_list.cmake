@@ -84,6 +84,7 @@ function(flight_write_program_list)
     set(includes)
     set(infos)
     set(visits)
+    set(scene_types)
     set(index 0)
     foreach(program ${programs})
         flight_program_property(scene ${program} SCENE)
@@ -107,6 +108,7 @@ function(flight_write_program_list)
         string(APPEND includes "#include \"scenes/${program}/${program}_scene.h\"\n")
         string(APPEND infos "    {\"${program}\", \"${dos_file}\"},\n")
         list(APPEND visits "visit.template operator()<${scene}>(programList[${index}])")
+        list(APPEND scene_types ${scene})
         math(EXPR index "${index} + 1")
     endforeach()
 
@@ -115,6 +117,7 @@ function(flight_write_program_list)
     flight_join_words(choices or ${programs})
     flight_quoted_string(choices "${choices}")
     list(JOIN visits " &&\n           " visits)
+    list(JOIN scene_types ", " scene_types)
     list(LENGTH programs count)
     set(folder ${PROJECT_BINARY_DIR}/generated/program_list)
     file(CONFIGURE OUTPUT ${folder}/scenes/program_list.h CONTENT [[
@@ -135,6 +138,11 @@ ${infos}};
 
 // The names as a message offers them, "a, b or c"; a literal, for texts made at compile time.
 #define FLIGHT_PROGRAM_CHOICES ${choices}
+
+// The scene profiles, in the same order, with any More after them, as the arguments of List:
+// ProgramScenes<std::tuple> is std::tuple<the first program's profile, ...>.
+template <template <typename...> class List, typename... More>
+using ProgramScenes = List<${scene_types}, More...>;
 
 // Calls visit.template operator()<Scene>(program) for each program in order, until one returns
 // false; true where none did.

@@ -40,7 +40,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for _ in $(seq 3000); do echo "3 0 0 0"; done > "$work/turn.txt"
 
-flights=("checkerfly straight" "plasmafly straight" "mazewalk straight" "checkerfly turning")
+mapfile -t programs < <(scripts/program_names.sh)
+flights=("${programs[@]/%/ straight}" "${programs[0]} turning")
 formats=(mp4 webm mkv)
 input_of() {
     if [ "$1" = turning ]; then echo "--input $work/turn.txt"; else echo "--frames 3000"; fi
