@@ -223,8 +223,9 @@ class ProgramsTest(unittest.TestCase):
                 dosbox.wait()
         mode, screen = drive.display()
         self.assertEqual(mode, 0x03)
-        self.assertIn("Type CHECKFLY, PLASMFLY or MAZEWALK to start a program, MENU for this "
-                      "menu", screen)
+        commands = [com.split(".")[0] for _, com, _ in PROGRAMS]
+        self.assertIn(f"Type {', '.join(commands[:-1])} or {commands[-1]} to start a program, "
+                      "MENU for this menu", screen)
 
 
 if __name__ == "__main__":
