@@ -224,8 +224,9 @@ class ProgramsTest(unittest.TestCase):
         mode, screen = drive.display()
         self.assertEqual(mode, 0x03)
         commands = [com.split(".")[0] for _, com, _ in PROGRAMS]
-        self.assertIn(f"Type {', '.join(commands[:-1])} or {commands[-1]} to start a program, "
-                      "MENU for this menu", screen)
+        self.assertIn(f"Type {', '.join(commands[:-1])} or {commands[-1]} to start a program,",
+                      screen)
+        self.assertIn("MENU for this menu, or EXIT to leave DOSBox.", screen)
 
 
 if __name__ == "__main__":
