@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""The desktop programs' pacing figures under Xvfb, for the README: per program the passes a
-second (the window's frames matched to the flight recorder's over 10 s of the program's running
-time), the share of one core and the threads it used meanwhile, and the time from exec to the
-first picture in the window (xwd polled as fast as it goes, about every 20 ms).
+"""The desktop programs' pacing figures under Xvfb, for docs/performance.md: per program the
+passes a second (the window's frames matched to the flight recorder's over 10 s of the program's
+running time), the share of one core and the threads it used meanwhile, and the time from exec to
+the first picture in the window (xwd polled as fast as it goes, about every 20 ms).
 
   pacing_figures.py BUILD_DIR [REPETITIONS]
 

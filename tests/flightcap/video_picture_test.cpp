@@ -7,8 +7,10 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <cmath>
 #include <vector>
 
+#include "tools/flightcap/video_channels.h"
 #include "tools/flightcap/video_quality.h"
 
 namespace {
@@ -36,7 +38,7 @@ std::vector<uint8_t> testFrame() {
     return frame;
 }
 
-// libswscale's conversion of the whole scaled RGB picture to 4:4:4, BT.709 limited range: what
+// libswscale's conversion of the whole scaled RGB picture to 4:4:4, BT.601 limited range: what
 // each picture sample's own luma and chroma are.
 VideoFrame convertWhole(const AVFrame& rgb) {
     VideoFrame out(av_frame_alloc());
@@ -47,8 +49,8 @@ VideoFrame convertWhole(const AVFrame& rgb) {
     SwsContext* converter = sws_getContext(
         rgb.width, rgb.height, AV_PIX_FMT_BGR0, rgb.width, rgb.height, AV_PIX_FMT_YUV444P,
         SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
-    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-    sws_setColorspaceDetails(converter, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+    const int* bt601 = sws_getCoefficients(SWS_CS_ITU601);
+    sws_setColorspaceDetails(converter, bt601, 1, bt601, 0, 0, 1 << 16, 1 << 16);
     sws_scale(converter, rgb.data, rgb.linesize, 0, rgb.height, out->data, out->linesize);
     sws_freeContext(converter);
     return out;
@@ -58,6 +60,10 @@ uint8_t at(const AVFrame& frame, int plane, int x, int y) {
     return frame.data[plane][static_cast<ptrdiff_t>(y) * frame.linesize[plane] + x];
 }
 
+VideoSettings smallMp4(PixelShape shape) {
+    return {VideoFormat::mp4, 70, shape, defaultVideoQuality, 2'000'000};
+}
+
 TEST(VideoPictures, LumaIsTheConvertedPictureAndChromaTheMeanOfEachTwoByTwo) {
     const RgbPalette palette = testPalette();
     const std::vector<uint8_t> frame = testFrame();
@@ -65,8 +71,7 @@ TEST(VideoPictures, LumaIsTheConvertedPictureAndChromaTheMeanOfEachTwoByTwo) {
         SCOPED_TRACE(testing::Message() << shape.columns << " x " << shape.rows);
         const VideoFrame rgb =
             VideoPictures({VideoFormat::mkv, 70, shape}, palette).picture(frame.data());
-        const VideoFrame yuv =
-            VideoPictures({VideoFormat::mp4, 70, shape}, palette).picture(frame.data());
+        const VideoFrame yuv = VideoPictures(smallMp4(shape), palette).picture(frame.data());
         ASSERT_EQ(rgb->format, AV_PIX_FMT_BGR0);
         ASSERT_EQ(yuv->format, AV_PIX_FMT_YUV420P);
         ASSERT_EQ(yuv->width, shape.width());
@@ -103,6 +108,59 @@ TEST(VideoPictures, LumaIsTheConvertedPictureAndChromaTheMeanOfEachTwoByTwo) {
         EXPECT_EQ(lumaDifferences, 0);
         EXPECT_EQ(chromaDifferences, 0);
     }
+}
+
+TEST(VideoPictures, PlanarRgbHoldsEachPixelsGreenBlueAndRed) {
+    const RgbPalette palette = testPalette();
+    const std::vector<uint8_t> frame = testFrame();
+    const VideoFrame gbr =
+        VideoPictures({VideoFormat::webm, 70, aspectShape}, palette).picture(frame.data());
+    ASSERT_EQ(gbr->format, AV_PIX_FMT_GBRP);
+    for (int y = 0; y < aspectShape.height(); y += 7) {
+        for (int x = 0; x < aspectShape.width(); x += 3) {
+            const size_t entry = frame[static_cast<size_t>(y / 6 * screenWidth + x / 5)];
+            ASSERT_EQ(at(*gbr, 0, x, y), palette[3 * entry + 1]);
+            ASSERT_EQ(at(*gbr, 1, x, y), palette[3 * entry + 2]);
+            ASSERT_EQ(at(*gbr, 2, x, y), palette[3 * entry]);
+        }
+    }
+}
+
+// PSNR = 10 log10(255² / mean squared error), channel by channel: the exact picture is exact,
+// one level off everywhere is 48.13 dB, and an error in one channel shows in that one only.
+TEST(ChannelMeter, JudgesEachChannelOnItsOwn) {
+    const RgbPalette palette = testPalette();
+    const std::vector<uint8_t> frame = testFrame();
+    const VideoSettings settings{VideoFormat::webm, 70, PixelShape{2, 2}};
+    const VideoPictures pictures(settings, palette);
+    const VideoFrame picture = pictures.picture(frame.data());
+    {
+        ChannelMeter meter(settings, palette);
+        meter.add(*picture, frame.data());
+        EXPECT_EQ(meter.psnr().text(), "R exact, G exact, B exact dB");
+    }
+    // Blue one level off in every sample (up, or down at the top of its range), red off by 16
+    // in a quarter of the rows.
+    VideoFrame changed = pictures.picture(frame.data());
+    for (int y = 0; y < changed->height; ++y) {
+        for (int x = 0; x < changed->width; ++x) {
+            uint8_t& blue = changed->data[1][y * changed->linesize[1] + x];
+            blue = blue == 255 ? 254 : static_cast<uint8_t>(blue + 1);
+            if (y % 4 == 0) {
+                uint8_t& red = changed->data[2][y * changed->linesize[2] + x];
+                red = red >= 128 ? static_cast<uint8_t>(red - 16) : static_cast<uint8_t>(red + 16);
+            }
+        }
+    }
+    ChannelMeter meter(settings, palette);
+    meter.add(*changed, frame.data());
+    meter.add(*picture, frame.data());  // an exact picture halves the mean error
+    const ChannelPsnr psnr = meter.psnr();
+    EXPECT_NEAR(psnr.blue, 10 * std::log10(255.0 * 255.0 * 2), 1e-9);
+    EXPECT_NEAR(psnr.red, 10 * std::log10(255.0 * 255.0 * 8 / 256), 1e-9);
+    EXPECT_EQ(psnr.green, 100.0);
+    EXPECT_DOUBLE_EQ(psnr.lowest(), psnr.red);
+    EXPECT_EQ(psnr.text(), "R 33.1, G exact, B 51.1 dB");
 }
 
 TEST(SampleRuns, CoverAShortVideoWholeAndSpreadOverALongOne) {

@@ -1,14 +1,17 @@
 """flightcap --video, read back by an independent decoder (Debian's ffmpeg and ffprobe).
 
 The lossless Matroska must decode to exactly the --raw frames, widened and scaled; the MP4 and
-WebM must be what was asked (codec, pixel format, size, frame count, rate, duration, colour
-tags) and reach 40 dB luma PSNR against the exact frames converted with the matrix they declare.
+WebM must be what was asked (codec, profile, pixel format, size, frame count, rate, duration,
+colour tags), and each of R, G and B, decoded with the matrix the stream declares, must reach
+the quality mark against the exact frames. The small MP4 (--bitrate) must keep to its rate, and
+every run's closing line must say truly what the file holds.
 
 Usage: videos_test.py FLIGHTCAP
 """
 
 import json
 import os
+import re
 import threading
 import signal
 import subprocess
@@ -93,22 +96,40 @@ def probe(video):
     return data["streams"][0], data["format"]
 
 
-def luma_psnr(video, reference, width, height, fps):
-    """Luma PSNR of the video against the reference RGB frames converted as the file declares:
-    BT.709, limited range, 4:2:0. Frames pair by their number: Matroska keeps times in whole
-    milliseconds, and the filter would otherwise pair frames by rounded times."""
+# ffprobe's name of a stream's matrix, as the scale filter names it.
+MATRICES = {"smpte170m": "bt601", "bt470bg": "bt601", "bt709": "bt709"}
+
+
+def channel_psnrs(video, reference, width, height, fps, stream):
+    """R, G and B PSNR of the video against the reference RGB frames, the video's YCbCr (if it
+    is that) converted to RGB with the matrix and range the stream declares, as a browser does.
+    Frames pair by their number: Matroska keeps times in whole milliseconds, and the filter
+    would otherwise pair frames by rounded times."""
+    convert = "format=gbrp"
+    if stream["pix_fmt"] != "gbrp":
+        matrix = MATRICES[stream["color_space"]]
+        convert = (f"scale=in_color_matrix={matrix}:in_range={stream['color_range']}"
+                   ":flags=bilinear+accurate_rnd+full_chroma_int,format=gbrp")
     result = subprocess.run(
         [FFMPEG, "-hide_banner", "-i", video, "-f", "rawvideo", "-pix_fmt", "rgb24", "-s",
          f"{width}x{height}", "-r", str(fps), "-i", reference, "-lavfi",
-         "[0:v]settb=1,setpts=N[video];[1:v]settb=1,setpts=N,scale=out_color_matrix=bt709:out_range=tv,"
-         "format=yuv420p[ref];[video][ref]psnr",
+         f"[0:v]settb=1,setpts=N,{convert}[video];[1:v]settb=1,setpts=N,format=gbrp[ref];"
+         "[video][ref]psnr",
          "-f", "null", "-"],
         capture_output=True,
         text=True,
         check=True,
     )
-    line = next(l for l in result.stderr.splitlines() if "PSNR y:" in l)
-    return float(line.split("PSNR y:")[1].split()[0])
+    line = next(l for l in result.stderr.splitlines() if "PSNR r:" in l)
+    found = re.search(r"r:(\S+) g:(\S+) b:(\S+)", line)
+    return [100.0 if v == "inf" else float(v) for v in found.groups()]
+
+
+def reported_psnrs(line):
+    """R, G and B of a closing line such as "...: R 41.2, G exact, B 38.3 dB"."""
+    found = re.search(r"R (\S+), G (\S+), B (\S+) dB$", line)
+    assert found, line
+    return [100.0 if v == "exact" else float(v) for v in found.groups()]
 
 
 def top_level_boxes(path):
@@ -136,13 +157,17 @@ class VideoTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.temporary.cleanup()
 
-    def record(self, scene, video, *options):
-        result = flightcap(scene, "--input", self.flights[scene].script, "--video", video,
-                           *options)
+    def record(self, scene, video, *options, script=None):
+        """Writes the video, and returns the closing line that says what it holds."""
+        script = script or self.flights[scene].script
+        result = flightcap(scene, "--input", script, "--video", video, *options)
         self.assertEqual(result.returncode, 0, result.stderr.decode())
-        self.assertEqual(result.stderr, b"")
+        lines = result.stderr.decode().splitlines()
+        self.assertEqual(len(lines), 1, lines)
+        self.assertTrue(lines[0].startswith(f"{video}: "), lines)
+        self.assertIn(f"{video.stat().st_size / 1e6:.1f} MB", lines[0])
         self.assertEqual(sorted(p.name for p in video.parent.iterdir()), [video.name])
-        return video
+        return lines[0]
 
     def test_lossless_frames_are_the_widened_frames_exactly(self):
         for scene in SCENES:
@@ -150,7 +175,10 @@ class VideoTest(unittest.TestCase):
                 with self.subTest(scene=scene, options=options):
                     folder = self.folder / f"mkv-{scene}-{columns}"
                     folder.mkdir()
-                    video = self.record(scene, folder / "flight.mkv", *options)
+                    video = folder / "flight.mkv"
+                    line = self.record(scene, video, *options)
+                    self.assertIn("FFV1 lossless RGB", line)
+                    self.assertTrue(line.endswith("every frame exact"), line)
                     stream, _ = probe(video)
                     self.assertEqual(stream["codec_name"], "ffv1")
                     self.assertEqual(int(stream["nb_read_frames"]), PASSES)
@@ -162,40 +190,78 @@ class VideoTest(unittest.TestCase):
                         per_frame = 3 * WIDTH * columns * HEIGHT * rows
                         self.fail(f"frame {at // per_frame} differs at byte {at % per_frame}")
 
-    def test_lossy_videos_are_as_asked_and_reach_40_db_luma(self):
+    def test_lossy_videos_are_as_asked_and_every_channel_reaches_the_mark(self):
+        mp4 = ("h264", "High 4:4:4 Predictive", "gbrp", "gbr", "pc", "H.264 RGB")
+        webm = ("vp9", "Profile 1", "gbrp", "gbr", "pc", "VP9 RGB")
+        small = ("h264", "High", "yuv420p", "smpte170m", "tv", "H.264 4:2:0 BT.601")
         cases = [
-            # format, codec, options, shape (columns, rows), every, fps
-            ("mp4", "h264", (), (5, 6), 1, 70),
-            ("webm", "vp9", (), (5, 6), 1, 70),
-            ("mp4", "h264", ("--scale", "1", "--fps", "24", "--every", "3"), (1, 1), 3, 24),
-            ("webm", "vp9", ("--scale", "3", "--fps", "240"), (3, 3), 1, 240),
+            # format, stream, options, shape (columns, rows), every, fps, mark
+            ("mp4", mp4, (), (5, 6), 1, 70, 38),
+            ("webm", webm, (), (5, 6), 1, 70, 38),
+            # The small file is judged by what its closing line says; its blue texture is lost.
+            ("mp4", small, ("--bitrate", "2M"), (5, 6), 1, 70, None),
+            ("mp4", mp4, ("--scale", "1", "--fps", "24", "--every", "3"), (1, 1), 3, 24, 38),
+            ("webm", webm, ("--scale", "3", "--fps", "240", "--quality", "44"), (3, 3), 1, 240,
+             44),
+            ("mp4", mp4, ("--quality", "30"), (5, 6), 1, 70, 30),
         ]
         for scene in SCENES:
-            for extension, codec, options, (columns, rows), every, fps in cases:
-                if scene != "checkerfly" and options:
+            for index, (extension, expected, options, (columns, rows), every, fps,
+                        mark) in enumerate(cases):
+                if scene != "checkerfly" and index >= 3:
                     continue  # the shaping options once; every scene at the default shape
                 with self.subTest(scene=scene, extension=extension, options=options):
-                    folder = self.folder / f"{extension}-{scene}-{len(options)}"
+                    codec, profile, pix_fmt, space, colour_range, coding = expected
+                    folder = self.folder / f"{extension}-{scene}-{index}"
                     folder.mkdir()
-                    video = self.record(scene, folder / f"flight.{extension}", *options)
+                    video = folder / f"flight.{extension}"
+                    line = self.record(scene, video, *options)
+                    self.assertIn(coding, line)
                     frames = len(range(0, PASSES, every))
                     width, height = WIDTH * columns, HEIGHT * rows
                     stream, container = probe(video)
                     self.assertEqual(stream["codec_name"], codec)
-                    self.assertEqual(stream["pix_fmt"], "yuv420p")
+                    self.assertEqual(stream["profile"], profile)
+                    self.assertEqual(stream["pix_fmt"], pix_fmt)
                     self.assertEqual((stream["width"], stream["height"]), (width, height))
                     self.assertEqual(int(stream["nb_read_frames"]), frames)
                     self.assertEqual(stream["avg_frame_rate"], f"{fps}/1")
-                    self.assertEqual(stream["color_space"], "bt709")
-                    self.assertEqual(stream["color_range"], "tv")
+                    self.assertEqual(stream["color_space"], space)
+                    self.assertEqual(stream["color_range"], colour_range)
                     self.assertAlmostEqual(float(container["duration"]), frames / fps, delta=0.002)
                     if extension == "mp4":
                         boxes = top_level_boxes(video)
                         self.assertLess(boxes.index("moov"), boxes.index("mdat"), boxes)
                     reference = folder / "reference.rgb"
                     reference.write_bytes(self.flights[scene].rgb(columns, rows, every))
-                    self.assertGreaterEqual(luma_psnr(video, reference, width, height, fps), 40.0)
+                    measured = channel_psnrs(video, reference, width, height, fps, stream)
                     reference.unlink()
+                    # These flights are one sample run: the line reports all of the video.
+                    reported = reported_psnrs(line)
+                    for channel, (got, said) in enumerate(zip(measured, reported)):
+                        self.assertAlmostEqual(min(got, 60), min(said, 60), delta=0.6,
+                                               msg=f"channel {'RGB'[channel]}: {line}")
+                    if mark is not None:
+                        self.assertGreaterEqual(min(measured), mark, (measured, line))
+
+    def test_a_small_mp4_keeps_to_its_rate(self):
+        # Three seconds of a turning, climbing checkerfly flight: more than the rates allow.
+        script = self.folder / "turning.txt"
+        script.write_text("".join(f"{9 + n % 7} {n % 5 - 2} 1 0\n" for n in range(210)))
+        for rate, bits in [("500k", 500_000), ("2M", 2_000_000)]:
+            with self.subTest(rate=rate):
+                folder = self.folder / f"rate-{rate}"
+                folder.mkdir()
+                video = folder / "small.mp4"
+                line = self.record("checkerfly", video, "--bitrate", rate, script=script)
+                self.assertIn(f"at most {bits // 1000} kbit/s", line)
+                stream, container = probe(video)
+                self.assertEqual(stream["pix_fmt"], "yuv420p")
+                duration = float(container["duration"])
+                # No second passes the rate: the whole is at most its duration's worth plus
+                # one buffer of a second, and the container's own few kilobytes.
+                self.assertLessEqual(video.stat().st_size, (duration + 1) * bits / 8 + 4096)
+                self.assertGreater(video.stat().st_size, duration * bits / 8 / 4)
 
     def test_bad_options_and_outputs_write_nothing(self):
         folder = self.folder / "bad"
@@ -214,6 +280,18 @@ class VideoTest(unittest.TestCase):
             (["--raw", "raw", "--aspect"], "--aspect shapes"),
             (["--video", "out.mp4", "--scale", "2", "--aspect"], "not both"),
             (["--video", "out.mp4", "--scale", "9"], "--scale: '9'"),
+            (["--video", "out.mp4", "--quality", "19"], "--quality: '19'"),
+            (["--video", "out.mp4", "--quality", "61"], "--quality: '61'"),
+            (["--video", "out.mkv", "--quality", "40"], "out.mkv is lossless"),
+            (["--raw", "raw", "--quality", "40"], "--quality shapes --video FILE"),
+            (["--video", "out.mp4", "--bitrate", "2M", "--quality", "40"], "not both"),
+            (["--video", "out.webm", "--bitrate", "2M"], "does not end in .mp4"),
+            (["--video", "out.mkv", "--bitrate", "2M"], "out.mkv is lossless"),
+            (["--video", "out.mp4", "--bitrate", "99k"], "--bitrate: '99k'"),
+            (["--video", "out.mp4", "--bitrate", "101M"], "--bitrate: '101M'"),
+            (["--video", "out.mp4", "--bitrate", "2G"], "--bitrate: '2G'"),
+            (["--video", "out.mp4", "--bitrate", "-2M"], "--bitrate: '-2M'"),
+            (["--video", "out.mp4", "--bitrate", "M"], "--bitrate: 'M'"),
             (["--video", "a-folder"], "does not end in .mp4"),
             (["--video", "a-file/out.mp4"], "a-file/out.mp4: cannot be written"),
             (["--video", "missing/out.webm"], "missing/out.webm: cannot be written"),

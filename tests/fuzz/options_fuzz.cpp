@@ -20,11 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     try {
         const Options options = parseOptions(arguments);
-        if (options.help || options.record || options.play) {
+        if (options.help || options.version || options.record || options.play || options.link) {
             return 0;
         }
         const bool oneInput = options.frames.has_value() != options.input.has_value();
-        const bool anyOutput = options.rawDir || options.hash || options.pngDir || options.gifFile;
+        const bool anyOutput = options.rawDir || options.hash || options.pngDir ||
+                               options.gifFile || options.videoFile;
         if (!oneInput || !anyOutput || (options.shots && !options.pngDir)) {
             __builtin_trap();
         }

@@ -154,10 +154,10 @@ test("a body that passes its check is still held to the form", () => {
         /fails its check/);
 });
 
-test("the README's decoder reads the page's links", async () => {
-    const readme = readFileSync(new URL("../../README.md", import.meta.url), "utf8");
-    const [, decoder] = /## The link encoding[\s\S]*?```js\n([\s\S]*?)```/.exec(readme);
-    const folder = mkdtempSync(join(tmpdir(), "readme-decoder-"));
+test("the decoder of docs/web.md reads the page's links", async () => {
+    const guide = readFileSync(new URL("../../docs/web.md", import.meta.url), "utf8");
+    const [, decoder] = /## The link encoding[\s\S]*?```js\n([\s\S]*?)```/.exec(guide);
+    const folder = mkdtempSync(join(tmpdir(), "guide-decoder-"));
     try {
         const module = join(folder, "decoder.mjs");
         writeFileSync(module, `${decoder}\nexport { readFlightLink };\n`);

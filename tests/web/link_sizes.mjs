@@ -1,5 +1,5 @@
 // The sizes of shared-flight links for a fixed set of flights at 70 passes a second, the table in
-// the README:  node tests/web/link_sizes.mjs
+// docs/performance.md:  node tests/web/link_sizes.mjs
 // The flights are made by rule (a seeded generator for the hand's tremor), so every run gives
 // the same sizes.
 import "./deflate_raw_streams.mjs";

@@ -184,6 +184,7 @@ int flyAndWrite(const Options& options) {
 
     // Sinks open their files before the run, so an unwritable folder is reported at once.
     std::vector<std::unique_ptr<FrameSink>> owned;
+    const VideoWriter* videoWriter = nullptr;
     if (options.rawDir) {
         owned.push_back(std::make_unique<RawWriter>(*options.rawDir));
     }
@@ -200,11 +201,14 @@ int flyAndWrite(const Options& options) {
     }
     if (options.videoFile) {
         const VideoSettings settings{videoFormatOf(*options.videoFile), options.videoFps,
-                                     options.videoShape};
+                                     options.videoShape, options.videoQuality,
+                                     options.videoBitrate};
         auto video = std::make_unique<VideoWriter>(*options.videoFile, settings, options.every);
         if (!isLossless(settings.format)) {
             video->setQuality(chooseVideoQuality(settings, options.every, scene, input, passes));
+            video->measureRuns(sampleRuns((passes + options.every - 1) / options.every));
         }
+        videoWriter = video.get();
         owned.push_back(std::move(video));
     }
     std::vector<FrameSink*> sinks;
@@ -216,6 +220,10 @@ int flyAndWrite(const Options& options) {
     runFlight(scene, std::move(input), sinks, [&](uint32_t pass) { progress.update(pass); });
     progress.done(writtenOutputs(options, passes));
     cleanup::keepOutputs();
+    if (videoWriter != nullptr) {
+        // After the progress line is gone: the last thing the run says.
+        std::fprintf(stderr, "%s\n", videoWriter->summary().c_str());
+    }
     return 0;
 }
 

@@ -12,7 +12,8 @@
 const char* const helpText =
     R"(usage: flightcap SCENE (--frames N | --input SCRIPT) [--raw DIR] [--hash]
                  [--png DIR [--shots LIST]] [--gif FILE [--every K] [--fps F]]
-                 [--video FILE [--every K] [--fps F]] [--scale K | --aspect]
+                 [--video FILE [--every K] [--fps F] [--quality DB | --bitrate RATE]]
+                 [--scale K | --aspect]
        flightcap SCENE --record SCRIPT
        flightcap SCENE --play SCRIPT
        flightcap [SCENE] --link SCRIPT [--site URL]
@@ -79,12 +80,20 @@ Output (at least one):
                    pass.
   --video FILE     writes the flight as one video, one frame per pass, in the format FILE's
                    extension names:
-                     .mp4   H.264 in yuv420p (BT.709, limited range), the index in front
-                     .webm  VP9 in yuv420p (BT.709, limited range)
+                     .mp4   H.264 RGB (High 4:4:4 Predictive), the index in front
+                     .webm  VP9 RGB (profile 1)
                      .mkv   FFV1, lossless RGB: each pixel its palette entry, widened as
                             for --png
                    The lossy formats choose their quality per flight, from a trial coding of
-                   short runs of its frames, for a luma PSNR of at least 40 dB.
+                   short runs of its frames: the lowest of the R, G and B PSNR reaches 38 dB
+                   in every run. The run ends with one line on standard error saying what
+                   the file holds: its coding, size and each channel's PSNR in the runs.
+  --quality DB     with a .mp4 or .webm --video, the PSNR each channel must reach instead,
+                   20..60.
+  --bitrate RATE   with a .mp4 --video, a small file instead: H.264 4:2:0 (BT.601, limited
+                   range) at x264's default quality, its rate capped at RATE bits a second
+                   (such as 2M or 500k; 100k..100M). Colour keeps a quarter of the
+                   resolution and fine texture is lost: the last line says what it costs.
   --every K        with --gif or --video, one image every K passes (passes 0, K, 2K, ...),
                    1..100000000.
   --fps F          with --gif, images shown per second, 1..50 (default 50; browsers show a
@@ -149,6 +158,31 @@ uint32_t parseWhole(const std::string& option, const std::string& text, uint32_t
 
 constexpr uint32_t maxScale = 8;
 
+// Bits a second: a whole number, with k (thousands) or M (millions) after it.
+uint64_t parseBitrate(const std::string& text) {
+    std::string digits = text;
+    int64_t unit = 1;
+    if (!digits.empty() && (digits.back() == 'k' || digits.back() == 'K')) {
+        unit = 1000;
+        digits.pop_back();
+    } else if (!digits.empty() && (digits.back() == 'M' || digits.back() == 'm')) {
+        unit = 1'000'000;
+        digits.pop_back();
+    }
+    int64_t value = 0;
+    const bool plain =
+        !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos;
+    if (!plain ||
+        readNumber(digits, 1, static_cast<int64_t>(maxVideoBitrate), value) !=
+            NumberReading::good ||
+        value * unit < static_cast<int64_t>(minVideoBitrate) ||
+        value * unit > static_cast<int64_t>(maxVideoBitrate)) {
+        throw UsageError("--bitrate: '" + shownText(text) +
+                         "' is not a rate in 100k..100M bits a second (such as 2M or 500k)");
+    }
+    return static_cast<uint64_t>(value * unit);
+}
+
 }  // namespace
 
 Options parseOptions(const std::vector<std::string>& arguments) {
@@ -158,6 +192,7 @@ Options parseOptions(const std::vector<std::string>& arguments) {
     std::string fpsText;
     bool scaleGiven = false;
     bool aspectGiven = false;
+    bool qualityGiven = false;
     std::set<std::string> given;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -221,6 +256,11 @@ Options parseOptions(const std::vector<std::string>& arguments) {
             aspectGiven = true;
         } else if (argument == "--video") {
             options.videoFile = value();
+        } else if (argument == "--quality") {
+            options.videoQuality = parseWhole(argument, value(), minVideoQuality, maxVideoQuality);
+            qualityGiven = true;
+        } else if (argument == "--bitrate") {
+            options.videoBitrate = parseBitrate(value());
         } else if (argument.starts_with("-")) {
             throw UsageError("unknown option '" + shownText(argument) + "' (see flightcap --help)");
         } else if (options.scene.empty()) {
@@ -267,7 +307,7 @@ Options parseOptions(const std::vector<std::string>& arguments) {
         }
         if (options.rawDir || options.hash || options.pngDir || options.gifFile ||
             options.videoFile || options.shots || everyGiven || fpsGiven || scaleGiven ||
-            aspectGiven) {
+            aspectGiven || qualityGiven || options.videoBitrate != 0) {
             throw UsageError(std::string(mode) +
                              (options.record ? " writes only the input script"
                                              : " shows the flight in the window only") +
@@ -295,6 +335,25 @@ Options parseOptions(const std::vector<std::string>& arguments) {
         // A GIF's delays are whole centiseconds, of which browsers show no fewer than 2.
         options.fps = parseWhole("--fps", fpsText, 1, options.gifFile ? maxGifFps : maxVideoFps);
         options.videoFps = options.fps;
+    }
+    if (qualityGiven || options.videoBitrate != 0) {
+        const char* option = qualityGiven ? "--quality" : "--bitrate";
+        if (qualityGiven && options.videoBitrate != 0) {
+            throw UsageError(
+                "give --quality DB or --bitrate RATE, not both (the rate decides the quality)");
+        }
+        if (!options.videoFile) {
+            throw UsageError(std::string(option) + " shapes --video FILE, which is not given");
+        }
+        const VideoFormat format = videoFormatOf(*options.videoFile);
+        if (isLossless(format)) {
+            throw UsageError(std::string(option) + " shapes a lossy video: " +
+                             shownPath(*options.videoFile) + " is lossless and exact");
+        }
+        if (options.videoBitrate != 0 && format != VideoFormat::mp4) {
+            throw UsageError("--bitrate makes a small H.264 MP4: " + shownPath(*options.videoFile) +
+                             " does not end in .mp4");
+        }
     }
     if (scaleGiven && aspectGiven) {
         throw UsageError("give --scale K or --aspect, not both (--aspect is its own pixel shape)");

@@ -31,6 +31,8 @@ struct Options {
     std::optional<std::string> videoFile;  // --video FILE
     uint32_t videoFps = defaultVideoFps;   // --fps F, for --video
     PixelShape videoShape = aspectShape;   // --scale K or --aspect; a video is 4:3 by default
+    uint32_t videoQuality = defaultVideoQuality;  // --quality DB
+    uint64_t videoBitrate = 0;                    // --bitrate RATE; 0: the faithful video
 };
 
 // Throws UsageError for anything it cannot take.

@@ -26,15 +26,25 @@ void setOption(AVCodecContext* context, const char* name, const char* value) {
 // keeps a 1600 x 1200 flight well faster than real time on a few cores; libvpx's "good" modes
 // code it at a dozen frames a second, its real-time mode at speed 8 six times faster for a
 // quarter more bytes.
-void setCodecOptions(AVCodecContext* context, VideoFormat format, int quality) {
+void setCodecOptions(AVCodecContext* context, const VideoSettings& settings, int quality) {
     const std::string crf = std::to_string(quality);
-    switch (format) {
-        case VideoFormat::mp4:
+    switch (videoCodingOf(settings)) {
+        case VideoCoding::h264Rgb:
             setOption(context, "preset", "veryfast");
             setOption(context, "x264-params", "subme=1");
             setOption(context, "crf", crf.c_str());
             break;
-        case VideoFormat::webm:
+        case VideoCoding::h264Small: {
+            // Constant quality, capped: no second of the stream passes the rate, so the whole
+            // file stays within the rate times its duration, plus one buffer of a second.
+            setOption(context, "preset", "veryfast");
+            setOption(context, "crf", crf.c_str());
+            const auto rate = static_cast<int64_t>(settings.bitrate);
+            context->rc_max_rate = rate;
+            context->rc_buffer_size = static_cast<int>(rate);
+            break;
+        }
+        case VideoCoding::vp9Rgb:
             context->bit_rate = 0;  // constant quality: the rate follows the content
             setOption(context, "crf", crf.c_str());
             setOption(context, "deadline", "realtime");
@@ -42,7 +52,7 @@ void setCodecOptions(AVCodecContext* context, VideoFormat format, int quality) {
             setOption(context, "row-mt", "1");
             setOption(context, "tile-columns", "2");
             break;
-        case VideoFormat::mkv:
+        case VideoCoding::ffv1Rgb:
             // Version 3 is the one that codes slices in parallel and checks each with a CRC.
             context->level = 3;
             setOption(context, "slicecrc", "1");
@@ -60,9 +70,11 @@ std::string avError(int status) {
 
 VideoEncoder::VideoEncoder(const VideoSettings& settings, int quality, int threads,
                            bool globalHeader) {
-    const AVCodec* codec = avcodec_find_encoder_by_name(encoderName(settings.format));
+    const VideoCoding coding = videoCodingOf(settings);
+    const AVCodec* codec = avcodec_find_encoder_by_name(encoderName(coding));
     if (codec == nullptr) {
-        throw std::runtime_error(std::string("no ") + encoderName(settings.format) + " encoder");
+        throw std::runtime_error(std::string("the installed FFmpeg libraries lack the ") +
+                                 encoderName(coding) + " encoder");
     }
     context_ = avcodec_alloc_context3(codec);
     packet_ = av_packet_alloc();
@@ -77,24 +89,25 @@ VideoEncoder::VideoEncoder(const VideoSettings& settings, int quality, int threa
         context_->height = settings.shape.height();
         context_->time_base = {1, fps};
         context_->framerate = {fps, 1};
-        context_->pix_fmt = static_cast<AVPixelFormat>(VideoPictures::pixelFormat(settings.format));
-        if (isLossless(settings.format)) {
+        context_->pix_fmt = static_cast<AVPixelFormat>(VideoPictures::pixelFormat(coding));
+        // The screen's colours are sRGB, whose primaries are BT.709's. The YCbCr stream is in
+        // BT.601's matrix: browsers here draw BT.709 streams with blue about 5 % short, BT.601
+        // ones within 1 %; it tags BT.709's transfer, the tagging every player knows.
+        context_->color_primaries = AVCOL_PRI_BT709;
+        if (isYcbcr(coding)) {
+            context_->colorspace = AVCOL_SPC_SMPTE170M;
+            context_->color_range = AVCOL_RANGE_MPEG;
+            context_->color_trc = AVCOL_TRC_BT709;
+        } else {
             context_->colorspace = AVCOL_SPC_RGB;
             context_->color_range = AVCOL_RANGE_JPEG;
-        } else {
-            context_->colorspace = AVCOL_SPC_BT709;
-            context_->color_range = AVCOL_RANGE_MPEG;
+            context_->color_trc = AVCOL_TRC_IEC61966_2_1;
         }
-        // The screen's colours are sRGB, whose primaries are BT.709's; the lossy formats tag
-        // BT.709's transfer as well, the tagging every player knows.
-        context_->color_primaries = AVCOL_PRI_BT709;
-        context_->color_trc =
-            isLossless(settings.format) ? AVCOL_TRC_IEC61966_2_1 : AVCOL_TRC_BT709;
         context_->thread_count = threads;
         if (globalHeader) {
             context_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         }
-        setCodecOptions(context_, settings.format, quality);
+        setCodecOptions(context_, settings, quality);
         const int status = avcodec_open2(context_, codec, nullptr);
         if (status < 0) {
             throw std::runtime_error(std::string("encoder ") + codec->name + " cannot open (" +

@@ -17,14 +17,26 @@ namespace {
 struct FormatEntry {
     VideoFormat format;
     const char* extension;
-    const char* encoder;    // libavcodec's name
+    VideoCoding coding;     // the faithful one
     const char* container;  // libavformat's name
 };
 
 constexpr FormatEntry formats[] = {
-    {VideoFormat::mp4, ".mp4", "libx264", "mp4"},
-    {VideoFormat::webm, ".webm", "libvpx-vp9", "webm"},
-    {VideoFormat::mkv, ".mkv", "ffv1", "matroska"},
+    {VideoFormat::mp4, ".mp4", VideoCoding::h264Rgb, "mp4"},
+    {VideoFormat::webm, ".webm", VideoCoding::vp9Rgb, "webm"},
+    {VideoFormat::mkv, ".mkv", VideoCoding::ffv1Rgb, "matroska"},
+};
+
+struct CodingEntry {
+    const char* encoder;  // libavcodec's name
+    const char* description;
+};
+
+constexpr CodingEntry codings[] = {
+    {"libx264rgb", "H.264 RGB (High 4:4:4 Predictive)"},
+    {"libvpx-vp9", "VP9 RGB (profile 1)"},
+    {"ffv1", "FFV1 lossless RGB"},
+    {"libx264", "H.264 4:2:0 BT.601 (High)"},
 };
 
 // entryOf looks a format up by its number.
@@ -37,6 +49,7 @@ constexpr bool inFormatOrder() {
     return true;
 }
 static_assert(inFormatOrder());
+static_assert(std::size(codings) == static_cast<size_t>(VideoCoding::h264Small) + 1);
 
 const FormatEntry& entryOf(VideoFormat format) {
     return formats[static_cast<size_t>(format)];
@@ -44,8 +57,16 @@ const FormatEntry& entryOf(VideoFormat format) {
 
 }  // namespace
 
-const char* encoderName(VideoFormat format) {
-    return entryOf(format).encoder;
+VideoCoding videoCodingOf(const VideoSettings& settings) {
+    return settings.bitrate != 0 ? VideoCoding::h264Small : entryOf(settings.format).coding;
+}
+
+const char* encoderName(VideoCoding coding) {
+    return codings[static_cast<size_t>(coding)].encoder;
+}
+
+const char* codingDescription(VideoCoding coding) {
+    return codings[static_cast<size_t>(coding)].description;
 }
 
 const char* containerName(VideoFormat format) {
@@ -62,8 +83,9 @@ VideoFormat videoFormatOf(const std::filesystem::path& path) {
                          "' does not end in .mp4 (H.264), .webm (VP9) or .mkv (lossless FFV1)");
     }
     const VideoFormat format = found->format;
-    if (avcodec_find_encoder_by_name(encoderName(format)) == nullptr) {
-        throw UsageError("--video: " + shownPath(path) + " needs the " + encoderName(format) +
+    const char* encoder = encoderName(found->coding);
+    if (avcodec_find_encoder_by_name(encoder) == nullptr) {
+        throw UsageError("--video: " + shownPath(path) + " needs the " + encoder +
                          " encoder, which the installed FFmpeg libraries lack");
     }
     if (av_guess_format(containerName(format), nullptr, nullptr) == nullptr) {

@@ -38,12 +38,21 @@ void AvFrameFree::operator()(AVFrame* frame) const {
     av_frame_free(&frame);
 }
 
-int VideoPictures::pixelFormat(VideoFormat format) {
-    return isLossless(format) ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_YUV420P;
+int VideoPictures::pixelFormat(VideoCoding coding) {
+    switch (coding) {
+        case VideoCoding::vp9Rgb:
+            return AV_PIX_FMT_GBRP;
+        case VideoCoding::h264Small:
+            return AV_PIX_FMT_YUV420P;
+        case VideoCoding::h264Rgb:
+        case VideoCoding::ffv1Rgb:
+            break;
+    }
+    return AV_PIX_FMT_BGR0;
 }
 
 VideoPictures::VideoPictures(const VideoSettings& settings, const RgbPalette& palette)
-    : settings_(settings) {
+    : settings_(settings), coding_(videoCodingOf(settings)) {
     for (size_t entry = 0; entry < 256; ++entry) {
         const uint8_t bytes[4] = {palette[3 * entry + 2], palette[3 * entry + 1],
                                   palette[3 * entry], 0};
@@ -54,10 +63,20 @@ VideoPictures::VideoPictures(const VideoSettings& settings, const RgbPalette& pa
     const int width = settings_.shape.width();
     const int height = settings_.shape.height();
     size_t poolSize = 0;
-    if (isLossless(settings_.format)) {
+    const int format = pixelFormat(coding_);
+    if (format == AV_PIX_FMT_BGR0) {
         linesizes_[0] = aligned(4 * width);
         poolSize = static_cast<size_t>(linesizes_[0]) * static_cast<size_t>(height);
+    } else if (format == AV_PIX_FMT_GBRP) {
+        planes_ = 3;
+        const size_t plane = static_cast<size_t>(aligned(width)) * static_cast<size_t>(height);
+        for (size_t i = 0; i < 3; ++i) {
+            linesizes_[i] = aligned(width);
+            planeOffsets_[i] = i * plane;
+        }
+        poolSize = 3 * plane;
     } else {
+        planes_ = 3;
         linesizes_[0] = aligned(width);
         linesizes_[1] = linesizes_[2] = aligned(width / 2);
         planeOffsets_[1] = static_cast<size_t>(linesizes_[0]) * static_cast<size_t>(height);
@@ -70,7 +89,7 @@ VideoPictures::VideoPictures(const VideoSettings& settings, const RgbPalette& pa
     if (pool_ == nullptr) {
         throw std::bad_alloc();
     }
-    if (isLossless(settings_.format)) {
+    if (!isYcbcr(coding_)) {
         return;
     }
     // The palette as a 256 x 2 picture (libswscale wants whole chroma pairs), converted without
@@ -86,9 +105,9 @@ VideoPictures::VideoPictures(const VideoSettings& settings, const RgbPalette& pa
     if (!converter) {
         throw std::runtime_error("libswscale cannot convert RGB to yuv444p");
     }
-    // From full-range RGB to BT.709 YCbCr in the limited range; no brightness or contrast change.
-    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-    sws_setColorspaceDetails(converter.get(), bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+    // From full-range RGB to BT.601 YCbCr in the limited range; no brightness or contrast change.
+    const int* bt601 = sws_getCoefficients(SWS_CS_ITU601);
+    sws_setColorspaceDetails(converter.get(), bt601, 1, bt601, 0, 0, 1 << 16, 1 << 16);
     sws_scale(converter.get(), colours->data, colours->linesize, 0, 2, converted->data,
               converted->linesize);
     for (size_t entry = 0; entry < 256; ++entry) {
@@ -110,11 +129,10 @@ VideoFrame VideoPictures::pooledFrame() const {
     if (picture->buf[0] == nullptr) {
         throw std::bad_alloc();
     }
-    const bool lossless = isLossless(settings_.format);
-    picture->format = lossless ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_YUV420P;
+    picture->format = pixelFormat(coding_);
     picture->width = settings_.shape.width();
     picture->height = settings_.shape.height();
-    for (size_t plane = 0; plane < (lossless ? 1 : 3); ++plane) {
+    for (size_t plane = 0; plane < static_cast<size_t>(planes_); ++plane) {
         picture->data[plane] = picture->buf[0]->data + planeOffsets_[plane];
         picture->linesize[plane] = linesizes_[plane];
     }
@@ -140,6 +158,34 @@ VideoFrame VideoPictures::rgb(const uint8_t* frame) const {
             std::memcpy(row + r * stride, row, rowBytes);
         }
         row += shape.rows * stride;
+    }
+    return picture;
+}
+
+VideoFrame VideoPictures::gbrPlanar(const uint8_t* frame) const {
+    const PixelShape shape = settings_.shape;
+    VideoFrame picture = pooledFrame();
+    const auto columns = static_cast<size_t>(shape.columns);
+    const auto width = static_cast<size_t>(shape.width());
+    // The planes are green, blue and red; a pixel's bytes are blue, green, red, unused.
+    constexpr int byteOfPlane[3] = {1, 0, 2};
+    for (int plane = 0; plane < 3; ++plane) {
+        const auto stride = static_cast<ptrdiff_t>(picture->linesize[plane]);
+        uint8_t sample[256];
+        for (size_t entry = 0; entry < 256; ++entry) {
+            sample[entry] = reinterpret_cast<const uint8_t*>(&pixels_[entry])[byteOfPlane[plane]];
+        }
+        uint8_t* row = picture->data[plane];
+        for (int y = 0; y < screenHeight; ++y) {
+            const uint8_t* screenRow = frame + y * screenWidth;
+            for (size_t x = 0; x < static_cast<size_t>(screenWidth); ++x) {
+                std::fill_n(row + x * columns, columns, sample[screenRow[x]]);
+            }
+            for (int r = 1; r < shape.rows; ++r) {
+                std::memcpy(row + r * stride, row, width);
+            }
+            row += shape.rows * stride;
+        }
     }
     return picture;
 }
@@ -191,5 +237,12 @@ VideoFrame VideoPictures::yuv420(const uint8_t* frame) const {
 }
 
 VideoFrame VideoPictures::picture(const uint8_t* frame) const {
-    return isLossless(settings_.format) ? rgb(frame) : yuv420(frame);
+    switch (pixelFormat(coding_)) {
+        case AV_PIX_FMT_GBRP:
+            return gbrPlanar(frame);
+        case AV_PIX_FMT_YUV420P:
+            return yuv420(frame);
+        default:
+            return rgb(frame);
+    }
 }

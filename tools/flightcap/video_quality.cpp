@@ -8,6 +8,7 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <future>
+#include <map>
 #include <stdexcept>
 #include <thread>
 
@@ -27,8 +28,9 @@ struct QualityRange {
     int worst;
     int start;
 };
-QualityRange qualityRange(VideoFormat format) {
-    return format == VideoFormat::webm ? QualityRange{10, 63, 45} : QualityRange{10, 45, 38};
+// x264's factor 0 is lossless, so any mark can be met.
+QualityRange qualityRange(VideoCoding coding) {
+    return coding == VideoCoding::vp9Rgb ? QualityRange{0, 63, 30} : QualityRange{0, 45, 22};
 }
 
 struct PacketFree {
@@ -36,59 +38,9 @@ struct PacketFree {
 };
 using Packet = std::unique_ptr<AVPacket, PacketFree>;
 
-class Decoder {
-  public:
-    explicit Decoder(const AVCodecContext& encoder) {
-        const AVCodec* codec = avcodec_find_decoder(encoder.codec_id);
-        context_ = codec == nullptr ? nullptr : avcodec_alloc_context3(codec);
-        frame_ = av_frame_alloc();
-        if (context_ == nullptr || frame_ == nullptr ||
-            avcodec_open2(context_, codec, nullptr) < 0) {
-            release();
-            throw std::runtime_error(std::string("no decoder for the trial of ") +
-                                     encoder.codec->name);
-        }
-    }
-    ~Decoder() { release(); }
-    Decoder(const Decoder&) = delete;
-    Decoder& operator=(const Decoder&) = delete;
-
-    // Decodes `packet` (nullptr: the end) and hands each picture to `take`.
-    template <typename Take>
-    void decode(const AVPacket* packet, Take take) {
-        if (avcodec_send_packet(context_, packet) < 0) {
-            throw std::runtime_error("the trial's packets do not decode");
-        }
-        while (avcodec_receive_frame(context_, frame_) == 0) {
-            take(*frame_);
-            av_frame_unref(frame_);
-        }
-    }
-
-  private:
-    void release() {
-        avcodec_free_context(&context_);
-        av_frame_free(&frame_);
-    }
-    AVCodecContext* context_ = nullptr;
-    AVFrame* frame_ = nullptr;
-};
-
-uint64_t lumaSquaredError(const AVFrame& source, const AVFrame& decoded) {
-    uint64_t sum = 0;
-    for (int y = 0; y < source.height; ++y) {
-        const uint8_t* a = source.data[0] + static_cast<ptrdiff_t>(y) * source.linesize[0];
-        const uint8_t* b = decoded.data[0] + static_cast<ptrdiff_t>(y) * decoded.linesize[0];
-        for (int x = 0; x < source.width; ++x) {
-            const int difference = a[x] - b[x];
-            sum += static_cast<uint64_t>(difference * difference);
-        }
-    }
-    return sum;
-}
-
-double runLumaPsnr(const VideoSettings& settings, const VideoPictures& pictures,
-                   const std::vector<std::vector<uint8_t>>& run, int quality, int threads) {
+ChannelPsnr runPsnr(const VideoSettings& settings, const RgbPalette& palette,
+                    const VideoPictures& pictures, const std::vector<std::vector<uint8_t>>& run,
+                    int quality, int threads) {
     std::vector<VideoFrame> sources;
     for (const std::vector<uint8_t>& frame : run) {
         sources.push_back(pictures.picture(frame.data()));
@@ -101,13 +53,14 @@ double runLumaPsnr(const VideoSettings& settings, const VideoPictures& pictures,
         encoder.encode(source.get(), keep);
     }
     encoder.encode(nullptr, keep);
+    sources.clear();
 
-    Decoder decoder(encoder.context());
-    uint64_t error = 0;
+    VideoDecoder decoder(encoder.context(), 1);
+    ChannelMeter meter(settings, palette);
     size_t decoded = 0;
     const auto compare = [&](const AVFrame& picture) {
-        if (decoded < sources.size()) {
-            error += lumaSquaredError(*sources[decoded], picture);
+        if (decoded < run.size()) {
+            meter.add(picture, run[decoded].data());
         }
         ++decoded;
     };
@@ -115,17 +68,11 @@ double runLumaPsnr(const VideoSettings& settings, const VideoPictures& pictures,
         decoder.decode(packet.get(), compare);
     }
     decoder.decode(nullptr, compare);
-    if (decoded != sources.size()) {
+    if (decoded != run.size()) {
         throw std::runtime_error("the trial decoded " + std::to_string(decoded) + " of " +
-                                 std::to_string(sources.size()) + " frames");
+                                 std::to_string(run.size()) + " frames");
     }
-    const double samples = static_cast<double>(sources.size()) *
-                           static_cast<double>(settings.shape.width()) *
-                           static_cast<double>(settings.shape.height());
-    if (error == 0) {
-        return 100.0;  // identical
-    }
-    return 10.0 * std::log10(255.0 * 255.0 * samples / static_cast<double>(error));
+    return meter.psnr();
 }
 
 // The largest factor in `range` whose worst run meets the mark, or the range's best where none
@@ -215,35 +162,50 @@ SampleRuns sampleRuns(uint32_t frames) {
     return runs;
 }
 
-std::vector<double> trialLumaPsnrs(const VideoSettings& settings, const RgbPalette& palette,
-                                   const std::vector<std::vector<std::vector<uint8_t>>>& runs,
-                                   int quality) {
+std::vector<ChannelPsnr> trialPsnrs(const VideoSettings& settings, const RgbPalette& palette,
+                                    const std::vector<std::vector<std::vector<uint8_t>>>& runs,
+                                    int quality) {
     const VideoPictures pictures(settings, palette);
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const int threads = static_cast<int>(std::max<size_t>(1, cores / runs.size()));
-    std::vector<std::future<double>> results;
+    std::vector<std::future<ChannelPsnr>> results;
     for (const auto& run : runs) {
         results.push_back(std::async(std::launch::async, [&, threads] {
-            return runLumaPsnr(settings, pictures, run, quality, threads);
+            return runPsnr(settings, palette, pictures, run, quality, threads);
         }));
     }
-    std::vector<double> psnrs;
+    std::vector<ChannelPsnr> psnrs;
     for (auto& result : results) {
         psnrs.push_back(result.get());
     }
     return psnrs;
 }
 
-int chooseVideoQuality(const VideoSettings& settings, uint32_t every, const SceneEntry& scene,
-                       const ScriptedPlatform::InputSource& input, uint32_t passes) {
+VideoQuality chooseVideoQuality(const VideoSettings& settings, uint32_t every,
+                                const SceneEntry& scene, const ScriptedPlatform::InputSource& input,
+                                uint32_t passes) {
+    const VideoCoding coding = videoCodingOf(settings);
+    if (coding == VideoCoding::h264Small) {
+        return {};  // the rate decides; the file itself is measured
+    }
     const uint32_t frames = (passes + every - 1) / every;
     SampleCollector samples(sampleRuns(frames), every);
     runFlight(scene, input, {&samples});
 
+    std::map<int, ChannelPsnr> tried;  // each factor's worst run, channel by channel
     const auto worstRun = [&](int quality) {
-        const std::vector<double> psnrs =
-            trialLumaPsnrs(settings, samples.palette(), samples.frames(), quality);
-        return *std::min_element(psnrs.begin(), psnrs.end());
+        ChannelPsnr worst;
+        for (const ChannelPsnr& run :
+             trialPsnrs(settings, samples.palette(), samples.frames(), quality)) {
+            worst = worst.worse(run);
+        }
+        tried[quality] = worst;
+        return worst.lowest();
     };
-    return searchQuality(qualityRange(settings.format), trialLumaPsnr(settings.format), worstRun);
+    const int factor =
+        searchQuality(qualityRange(coding), static_cast<double>(settings.qualityMark), worstRun);
+    if (tried.find(factor) == tried.end()) {
+        worstRun(factor);
+    }
+    return {factor, tried[factor]};
 }

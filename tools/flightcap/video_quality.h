@@ -3,9 +3,10 @@
 // no one setting is both small enough for the one and good enough for the other.
 //
 // A trial codes a few short runs of the flight's frames, spread over the whole flight, with the
-// file's own encoder settings, decodes them, and measures each run's luma PSNR against the
-// pictures it was given. The chosen factor is the largest (the smallest file) at which every run
-// reaches the format's trial mark, found by a search along the line of its PSNR.
+// file's own encoder settings, decodes them, and measures each run's R, G and B PSNR against the
+// exact frames (video_channels.h). The chosen factor is the largest (the smallest file) at which
+// the lowest channel of every run reaches the mark, found by a search along the line of its PSNR.
+// The small MP4 codes at one factor under its rate cap, and is measured from the file itself.
 #pragma once
 
 #include <cstdint>
@@ -13,15 +14,11 @@
 
 #include "tools/flightcap/flight.h"
 #include "tools/flightcap/picture.h"
+#include "tools/flightcap/video_channels.h"
 #include "tools/flightcap/video_format.h"
 
-// The files promise 40 dB; the trial's runs are short, and a whole flight codes a little worse
-// than they do: over 60-second flights, up to 0.5 dB worse for x264 and 0.8 dB for libvpx's
-// real-time mode (scripts/bench-video.sh), so each format's mark keeps a margin over that.
-inline constexpr double promisedLumaPsnr = 40.0;
-inline double trialLumaPsnr(VideoFormat format) {
-    return format == VideoFormat::webm ? 42.0 : 41.0;
-}
+// The small MP4's constant-rate factor under its cap: x264's own default.
+inline constexpr int smallVideoFactor = 23;
 
 // The first video frame of each sample run, of `runLength` frames each, for a video of `frames`
 // frames: evenly spread, the last ending at the last frame. A short video is one run.
@@ -31,12 +28,20 @@ struct SampleRuns {
 };
 SampleRuns sampleRuns(uint32_t frames);
 
-// The luma PSNR of each run at constant-rate factor `quality`; each run is the screen frames
-// (64000 bytes each) of consecutive video frames.
-std::vector<double> trialLumaPsnrs(const VideoSettings& settings, const RgbPalette& palette,
-                                   const std::vector<std::vector<std::vector<uint8_t>>>& runs,
-                                   int quality);
+// The R, G and B PSNR of each run at constant-rate factor `quality`; each run is the screen
+// frames (64000 bytes each) of consecutive video frames.
+std::vector<ChannelPsnr> trialPsnrs(const VideoSettings& settings, const RgbPalette& palette,
+                                    const std::vector<std::vector<std::vector<uint8_t>>>& runs,
+                                    int quality);
 
-// Flies the flight once more to collect the sample runs, and chooses the factor.
-int chooseVideoQuality(const VideoSettings& settings, uint32_t every, const SceneEntry& scene,
-                       const ScriptedPlatform::InputSource& input, uint32_t passes);
+// The chosen factor, and each channel's lowest PSNR over the runs' trial at it.
+struct VideoQuality {
+    int factor = smallVideoFactor;
+    ChannelPsnr worstRun;
+};
+
+// Flies the flight once more to collect the sample runs, and chooses the factor for the
+// settings' mark.
+VideoQuality chooseVideoQuality(const VideoSettings& settings, uint32_t every,
+                                const SceneEntry& scene, const ScriptedPlatform::InputSource& input,
+                                uint32_t passes);
