@@ -24,7 +24,6 @@ from window_picture import read_xwd  # noqa: E402
 from x_session import TestFailure, XSession  # noqa: E402
 
 
-
 def pace(session, program, flightcap, scene):
     """Passes a second, share of a core and threads over 10 s of flight."""
     running = RunningProgram(session, program)
