@@ -18,7 +18,8 @@ if [ ! -s "$numbers" ]; then
     echo "FAIL: Xvfb did not start (/tmp/start_from_menu.xvfb.log)"
     exit 1
 fi
-export DISPLAY=":$(head -n 1 "$numbers")"
+DISPLAY=":$(head -n 1 "$numbers")"
+export DISPLAY
 
 failures=0
 for entry in /usr/share/applications/*.flight.*.desktop; do

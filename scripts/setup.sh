@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that debian-packages.txt lists for the groups named, or for every
-# group: scripts/setup.sh [GROUP...] (run, test, web, dos, package, video), as root or through
-# sudo. Says how much it downloads and how much disk it takes before installing. Where that
+# group: scripts/setup.sh [GROUP...] (run, test, web, dos, package, video, lint), as root or
+# through sudo. Says how much it downloads and how much disk it takes before installing. Where that
 # cannot be done (not Debian, no sudo), prints the one line of packages to install and fails.
 # Does nothing when everything is installed already.
 set -euo pipefail

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the optimised build, then the same tests under
+# Sets up, lints, builds and runs every test: the optimised build, then the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then the parsers' fuzz targets, then the
 # Debian package built and checked. Builds and
 # tests use all the machine's cores unless CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL
@@ -32,6 +32,8 @@ devices() { stat -c '%N %F %t:%T %a %U:%G' /dev/stdout /dev/stderr /dev/full /de
 devices_before=$(devices)
 
 stage setup scripts/setup.sh
+# The formatter and the linters first: a few seconds, and they need no build.
+stage lint scripts/lint.sh
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 # The end-to-end tests of the other presets' builds fail here rather than skip: they are built.
 export FLIGHT_REQUIRE_BUILDS=1

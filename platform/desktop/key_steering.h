@@ -2,7 +2,7 @@
 // mouse buttons (the keys by their place on the keyboard, as scan codes are). The desktop
 // platforms read their keys through this rule once a pass, where the pass reads the mouse, and
 // add what it gives to the other devices' motion and buttons; the keys still reach the program
-// as scan codes as well. The page keeps the same rule (site/key_steering.js).
+// as scan codes as well. The page keeps the same rule (platform/web/host/key_steering.js).
 //
 // The rule, per axis (Left/Right across, Up/Down along; Right and Down count positive, as the
 // mouse moved right or toward the user):

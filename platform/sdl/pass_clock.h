@@ -17,7 +17,7 @@
 // a second of passes in a row go unshown.
 //
 // Times are nanoseconds of a steady clock, handed in by the caller, so tests drive the clock
-// with refresh times of their own. The same rule runs the page (site/pass_clock.js).
+// with refresh times of their own. The same rule runs the page (platform/web/host/pass_clock.js).
 #pragma once
 
 #include <cstdint>

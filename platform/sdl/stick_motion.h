@@ -2,7 +2,7 @@
 // fifth of its travel, then counts growing with the square of the deflection beyond it, up to 8
 // a pass at full deflection. Exactly: with the deflection d in thousandths of the travel
 // (rounded), a pass counts (d - 200)^2 / 80000, in whole counts, the fraction carried to the
-// next pass. The page keeps the same rule (site/gamepad_input.js).
+// next pass. The page keeps the same rule (platform/web/host/gamepad_input.js).
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // What the page provides to a program compiled to WebAssembly: the functions of the module
-// "flight" that the host script in site/flight_module.js supplies at instantiation. Every
+// "flight" that the host script in host/flight_module.js supplies at instantiation. Every
 // argument is a plain number; frame and motion addresses point into the module's own memory.
 #pragma once
 

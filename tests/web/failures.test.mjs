@@ -15,7 +15,7 @@ serveSiteInChromium(siteDir);
 const missing = (route) => route.fulfill({ status: 404, body: "not here" });
 
 const cases = [
-    { what: "a missing page script", file: "flight_page.js", answer: missing,
+    { what: "a missing page script", file: "page_with_sharing.js", answer: missing,
         message: /checkerfly cannot start: a part of the page .* did not load/ },
     { what: "a missing imported module", file: "flight_module.js", answer: missing,
         message: /checkerfly cannot start: a part of the page .* did not load/ },

@@ -12,8 +12,8 @@ import "./deflate_raw_streams.mjs";
 import {
     crc32, decodeBody, decodeFlight, encodeBody, encodeFlight, inflateSliceBytes, maxBodyBytes,
     maxFragmentLength,
-} from "../../platform/web/site/flight_link.js";
-import { maxPasses, Readings } from "../../platform/web/site/flight_recording.js";
+} from "../../platform/web/sharing/flight_link.js";
+import { maxPasses, Readings } from "../../platform/web/sharing/flight_recording.js";
 import { linkBudget, sampleFlights } from "./link_sizes.mjs";
 
 const sameReadings = (actual, expected) =>

@@ -13,11 +13,11 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, test } from "node:test";
 
-import { decodeFlight, encodeBody, encodeFlight } from "../../platform/web/site/flight_link.js";
-import { maxPasses, Readings } from "../../platform/web/site/flight_recording.js";
+import { decodeFlight, encodeBody, encodeFlight } from "../../platform/web/sharing/flight_link.js";
+import { maxPasses, Readings } from "../../platform/web/sharing/flight_recording.js";
 import {
     flightOfScript, formatScript, parseScript,
-} from "../../platform/web/site/flight_script.js";
+} from "../../platform/web/sharing/flight_script.js";
 import { sampleFlights } from "./link_sizes.mjs";
 
 const flightcap = process.env.FLIGHTCAP;

@@ -7,10 +7,11 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, test } from "node:test";
 
-import { FlightRecorder, maxPasses, Readings } from "../../platform/web/site/flight_recording.js";
+import { FlightRecorder, maxPasses, Readings }
+    from "../../platform/web/sharing/flight_recording.js";
 import {
     flightOfScript, formatScript, parseScript, ScriptError,
-} from "../../platform/web/site/flight_script.js";
+} from "../../platform/web/sharing/flight_script.js";
 
 const flightcap = process.env.FLIGHTCAP;
 const encoder = new TextEncoder();

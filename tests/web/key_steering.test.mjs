@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { test } from "node:test";
 
-import { HeldKeys, KeySteering, withKeys } from "../../platform/web/site/key_steering.js";
+import { HeldKeys, KeySteering, withKeys } from "../../platform/web/host/key_steering.js";
 
 const table = JSON.parse(readFileSync(new URL("../fixtures/key_steering.json", import.meta.url)));
 

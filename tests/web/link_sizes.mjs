@@ -5,8 +5,8 @@
 import "./deflate_raw_streams.mjs";
 import { pathToFileURL } from "node:url";
 
-import { encodeFlight } from "../../platform/web/site/flight_link.js";
-import { Readings } from "../../platform/web/site/flight_recording.js";
+import { encodeFlight } from "../../platform/web/sharing/flight_link.js";
+import { Readings } from "../../platform/web/sharing/flight_recording.js";
 
 export const passesPerSecond = 70;
 // What a link of a 60-second flight may take, address and fragment together.

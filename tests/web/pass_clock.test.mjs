@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { PassClock, parsePassRate } from "../../platform/web/site/pass_clock.js";
+import { PassClock, parsePassRate } from "../../platform/web/host/pass_clock.js";
 
 // Runs the page's loop at the given refresh times (ms); returns the pass on the canvas after
 // each refresh, or null before any was shown.

@@ -4,8 +4,8 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { MotionCounter } from "../../platform/web/site/flight_input.js";
-import { TouchInput } from "../../platform/web/site/touch_input.js";
+import { MotionCounter } from "../../platform/web/host/flight_input.js";
+import { TouchInput } from "../../platform/web/host/touch_input.js";
 
 const noButtons = { querySelectorAll: () => [] };
 const canvas = {};

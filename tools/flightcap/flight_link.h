@@ -1,5 +1,5 @@
 // A flight as the link the program's page shares: "SITE/PROGRAM.html#flight.1.PROGRAM.DATA",
-// what the page's encoder (platform/web/site/flight_link.js) makes of the same passes, so a
+// what the page's encoder (platform/web/sharing/flight_link.js) makes of the same passes, so a
 // flight flown on the desktop opens and replays in a browser. Deflate has many right outputs for
 // one input: with the system's zlib, as Debian's Chromium has it, the link is the page's byte
 // for byte; a zlib that picks other matches (Node.js's own) packs a long flight into other

@@ -1,8 +1,8 @@
 // Includes the engine may have, then three it may not.
 #pragma once
 
-#include <cstdint>
 #include <immintrin.h>
+#include <cstdint>
 
 #include "engine/camera.h"
 #include "platform/platform.h"

@@ -21,7 +21,7 @@ import time
 
 from observed_program import Observer, RunningProgram
 from recorded_flight import FRAME_BYTES, RecordedRun, Recorder
-from window_picture import read_xwd, screen_of
+from window_picture import screen_of
 from x_session import TestFailure, XSession
 
 ESC = 1

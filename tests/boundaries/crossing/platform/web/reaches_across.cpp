@@ -3,5 +3,5 @@
 #include "platform/platform.h"
 #include "platform/web/web_platform.h"
 
-#include "platform/sdl/dac_colour.h"
 #include "platform/desktop/command_line.h"
+#include "platform/sdl/dac_colour.h"

@@ -9,7 +9,6 @@ import { Display, screenHeight, screenWidth } from "./flight_display.js";
 import { Input, inputKind } from "./flight_input.js";
 import { offerFullscreen } from "./fullscreen.js";
 import { moduleAddress, runProgram } from "./flight_module.js";
-import { FlightSharing } from "./flight_sharing.js";
 import { parsePassRate } from "./pass_clock.js";
 import { PassPacer } from "./pass_pacer.js";
 
@@ -43,7 +42,9 @@ let textMode = false;
 const unshownFrame = new Uint8Array(screenWidth * screenHeight);
 let frameUnshown = false;
 
-const sharing = new FlightSharing(program, canvas, fly);
+// The page's flight sharing (recording, links, replays): made by the page's entry module
+// (sharing/page_with_sharing.js) and handed to startPage, and known here only by its calls.
+let sharing = null;
 const rate = parsePassRate(query.get("rate"));
 // Counts the program's starts; each start has a pacer of its own.
 let run = 0;
@@ -175,27 +176,32 @@ flyAgain.addEventListener("click", () => {
     canvas.focus({ preventScroll: true });
 });
 
-if (!rate) {
-    failed(new Error(`the address asks for rate=${query.get("rate")}, but a rate is a whole ` +
-        `number of passes a second from 1 to 1000, or "display" for one pass per refresh`));
-} else if (embedded) {
-    // In another site's page the program waits for its viewer; the start button's press lets the
-    // mouse steer at once.
-    const start = document.getElementById("embed-start");
-    start.hidden = false;
-    // Until it starts, the picture shows what the program looks like.
-    canvas.style.background = `#000 url("pictures/${program}.png") center / cover`;
-    status.textContent = `${program} is ready: Fly ${program} starts it.`;
-    start.addEventListener("click", (event) => {
-        start.hidden = true;
-        canvas.style.background = "";
+// Starts the page with its flight sharing, made by `makeSharing(program, canvas, fly)` where
+// `fly(replay)` starts the program afresh on a replay or, for null, the live devices.
+export function startPage(makeSharing) {
+    sharing = makeSharing(program, canvas, fly);
+    if (!rate) {
+        failed(new Error(`the address asks for rate=${query.get("rate")}, but a rate is a whole ` +
+            `number of passes a second from 1 to 1000, or "display" for one pass per refresh`));
+    } else if (embedded) {
+        // In another site's page the program waits for its viewer; the start button's press lets
+        // the mouse steer at once.
+        const start = document.getElementById("embed-start");
+        start.hidden = false;
+        // Until it starts, the picture shows what the program looks like.
+        canvas.style.background = `#000 url("pictures/${program}.png") center / cover`;
+        status.textContent = `${program} is ready: Fly ${program} starts it.`;
+        start.addEventListener("click", (event) => {
+            start.hidden = true;
+            canvas.style.background = "";
+            sharing.begin();
+            const live = location.hash.length <= 1;
+            if (live && (event.pointerType === "mouse" || !event.pointerType)) {
+                input.capture();
+            }
+            canvas.focus({ preventScroll: true });
+        }, { once: true });
+    } else {
         sharing.begin();
-        const live = location.hash.length <= 1;
-        if (live && (event.pointerType === "mouse" || !event.pointerType)) {
-            input.capture();
-        }
-        canvas.focus({ preventScroll: true });
-    }, { once: true });
-} else {
-    sharing.begin();
+    }
 }
