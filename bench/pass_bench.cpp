@@ -1,6 +1,8 @@
 // The native pass of a flight, for scripts/bench-web.sh: the frame loop of runScene on the
-// scripted platform, each pass drawing on one render path, steering, and turning the frame into
-// RGBA words through the palette as the browser platform does before the canvas takes them.
+// scripted platform, each pass drawing on one render path, steering, turning the frame into RGBA
+// words through the palette as the browser platform does, and copying them into the screen's
+// own buffer, as the page's canvas copies them into its own (putImageData) and a desktop
+// window's surface takes them: the same work as the page's pass, picture on the screen included.
 //
 //   flight_pass_bench PROGRAM PATH SCRIPT [FLIGHTS]
 //
@@ -76,6 +78,7 @@ FlightTime flyOnce(const std::vector<InputStep>& steps, RenderPath path, bool sh
                      uint32_t{widenComponent(colour.blue)} << 16 | 0xFF000000u;
     }
     static uint32_t pixels[frameBufferSize];
+    static uint32_t screen[frameBufferSize];
 
     uint32_t passes = 0;
     double cpuStart = 0;
@@ -95,7 +98,8 @@ FlightTime flyOnce(const std::vector<InputStep>& steps, RenderPath path, bool sh
         for (size_t pixel = 0; pixel < frameBufferSize; ++pixel) {
             pixels[pixel] = palette[frame[pixel]];
         }
-        asm volatile("" : : "r"(pixels) : "memory");  // the canvas takes them here
+        std::memcpy(screen, pixels, sizeof screen);
+        asm volatile("" : : "r"(screen) : "memory");  // the screen shows them from here
         ++passes;
         camera.frame = static_cast<uint16_t>(camera.frame + 1);
         steerCamera(camera, heading, platform);
@@ -112,7 +116,7 @@ FlightTime flyOnce(const std::vector<InputStep>& steps, RenderPath path, bool sh
     }
     time.cpuMicros = (cpuSeconds() - cpuStart) * 1e6 / (passes - warmUpPasses);
     time.wallMicros = (wallSeconds() - wallStart) * 1e6 / (passes - warmUpPasses);
-    time.lastFrameHash = fnv1a(reinterpret_cast<const uint8_t*>(pixels), sizeof pixels);
+    time.lastFrameHash = fnv1a(reinterpret_cast<const uint8_t*>(screen), sizeof screen);
     return time;
 }
 

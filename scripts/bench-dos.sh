@@ -41,7 +41,7 @@ python3 - "$cycles" "$runs" <<'PY'
 import statistics
 import sys
 
-sys.path.insert(0, "tests/dos")
+sys.path.insert(0, "tests/support")
 from dosbox import DosDrive  # noqa: E402
 
 TIMER_HZ = 1193182  # the timer chip's input clock

@@ -1,6 +1,7 @@
 #include "platform/web/web_platform.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "platform/web/page_imports.h"
 
@@ -28,25 +29,24 @@ void WebPlatform::setDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t
     const auto b = static_cast<uint8_t>(blue & 63u);
     palette_[index] = uint32_t{widenComponent(r)} | uint32_t{widenComponent(g)} << 8 |
                       uint32_t{widenComponent(b)} << 16 | 0xFF000000u;
+    // Every pair with this entry on either side.
+    for (size_t other = 0; other < palette_.size(); ++other) {
+        pairColours_[index | other << 8] = palette_[index] | uint64_t{palette_[other]} << 32;
+        pairColours_[other | size_t{index} << 8] = palette_[other] | uint64_t{palette_[index]}
+                                                                         << 32;
+    }
     pageSetDacEntry(index, r, g, b);
 }
 
 #if defined(__wasm_simd128__)
 namespace {
 
-// The colours of four pixels, whose indices are lanes first.. of `indices`: each loaded straight
-// into its lane.
+// The colours of four pixels, whose index pairs are 16-bit lanes first and first + 1 of
+// `indices`: each pair's two colours loaded straight into a 64-bit lane.
 template <int first>
-[[gnu::always_inline]] inline v128_t fourColours(v128_t indices, const uint32_t* palette) {
-    v128_t colours = wasm_i32x4_splat(0);
-    colours = wasm_v128_load32_lane(palette + wasm_u8x16_extract_lane(indices, first), colours, 0);
-    colours =
-        wasm_v128_load32_lane(palette + wasm_u8x16_extract_lane(indices, first + 1), colours, 1);
-    colours =
-        wasm_v128_load32_lane(palette + wasm_u8x16_extract_lane(indices, first + 2), colours, 2);
-    colours =
-        wasm_v128_load32_lane(palette + wasm_u8x16_extract_lane(indices, first + 3), colours, 3);
-    return colours;
+[[gnu::always_inline]] inline v128_t fourColours(v128_t indices, const uint64_t* pairs) {
+    const v128_t left = wasm_v128_load64_zero(pairs + wasm_u16x8_extract_lane(indices, first));
+    return wasm_v128_load64_lane(pairs + wasm_u16x8_extract_lane(indices, first + 1), left, 1);
 }
 
 }  // namespace
@@ -54,18 +54,21 @@ template <int first>
 
 void WebPlatform::presentFrame() {
     // 16 pixels a step, so that the loop's bookkeeping is a small part of it.
+    const uint64_t* pairs = pairColours_.data();
     for (size_t pixel = 0; pixel < frame_.size(); pixel += 16) {
+        uint32_t* out = pixels_.data() + pixel;
 #if defined(__wasm_simd128__)
         const v128_t indices = wasm_v128_load(frame_.data() + pixel);
-        uint32_t* out = pixels_.data() + pixel;
-        wasm_v128_store(out, fourColours<0>(indices, palette_.data()));
-        wasm_v128_store(out + 4, fourColours<4>(indices, palette_.data()));
-        wasm_v128_store(out + 8, fourColours<8>(indices, palette_.data()));
-        wasm_v128_store(out + 12, fourColours<12>(indices, palette_.data()));
+        wasm_v128_store(out, fourColours<0>(indices, pairs));
+        wasm_v128_store(out + 4, fourColours<2>(indices, pairs));
+        wasm_v128_store(out + 8, fourColours<4>(indices, pairs));
+        wasm_v128_store(out + 12, fourColours<6>(indices, pairs));
 #else
-#pragma GCC unroll 16
-        for (size_t k = 0; k < 16; ++k) {
-            pixels_[pixel + k] = palette_[frame_[pixel + k]];
+#pragma GCC unroll 8
+        for (size_t pair = 0; pair < 16; pair += 2) {
+            uint16_t indices = 0;
+            std::memcpy(&indices, frame_.data() + pixel + pair, sizeof indices);
+            std::memcpy(out + pair, pairs + indices, sizeof(uint64_t));
         }
 #endif
     }

@@ -1,8 +1,9 @@
 // The browser platform: the 320 x 200 screen is a canvas on the program's page, mouse and
 // keyboard are the page's pointer-lock and key events. The palette is kept here as well as on the
 // page: presentFrame turns the frame into RGBA pixels in the module's memory, which the canvas
-// takes as they are (no copy, no conversion in the page's script). The program's loop runs
-// unchanged; presentFrame suspends it until the next animation frame.
+// takes as they are (no copy, no conversion in the page's script), two pixels at a time through a
+// table of every pair of colours. The program's loop runs unchanged; presentFrame suspends it
+// until the next animation frame.
 #pragma once
 
 #include <array>
@@ -29,5 +30,10 @@ class WebPlatform final : public Platform {
     std::array<uint8_t, frameBufferSize> frame_ = {};
     // Each entry and pixel is R, G, B, A in memory order, as the canvas's image data.
     std::array<uint32_t, 256> palette_ = {};
+    // The colours of two neighbouring pixels, indexed by their two indices as a little-endian
+    // 16-bit word (the left pixel's in the low byte): the left pixel's colour in the low word.
+    // One lookup a pair instead of one a pixel: fewer loads and lane moves for the same bytes,
+    // faster in both Chromium and Firefox, for 512 KiB of memory.
+    std::array<uint64_t, 256 * 256> pairColours_ = {};
     std::array<uint32_t, frameBufferSize> pixels_ = {};
 };

@@ -7,16 +7,16 @@ usage: parity_test.py FLIGHTCAP DOS_BUILD_DIR INPUT_SCRIPT"""
 
 import json
 import struct
-import subprocess
 import sys
 import tempfile
 import unittest
 from pathlib import Path
 
-from dosbox import STATUS_LINES, DosDrive
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
+from dosbox import STATUS_LINES, DosDrive  # noqa: E402
+from flightcap_files import (FRAME_BYTES, PALETTE_BYTES, fly_raw, read_frames,  # noqa: E402
+                             read_palette)
 
-PALETTE_BYTES = 768
-FRAME_BYTES = 64000
 
 
 def script_steps(path):
@@ -56,10 +56,8 @@ class ParityTest(unittest.TestCase):
             for scene, output in SCENES:
                 with self.subTest(scene=scene):
                     folder = Path(host) / scene
-                    subprocess.run([FLIGHTCAP, scene, "--input", SCRIPT, "--raw", folder],
-                                   check=True)
-                    expected = (folder / "palette.bin").read_bytes() + (
-                        folder / "frames.bin").read_bytes()
+                    fly_raw(FLIGHTCAP, scene, folder, "--input", SCRIPT)
+                    expected = read_palette(folder) + b"".join(read_frames(folder))
                     recorded = drive.file(output)
                     self.assertIsNotNone(recorded, f"RECORDER.COM wrote no {output}")
                     # The script ends with Esc in pass 38, so both fly 38 frames.

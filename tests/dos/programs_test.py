@@ -17,9 +17,10 @@ from pathlib import Path
 
 from PIL import Image
 
-from dosbox import STATUS_LINES, DosDrive
-
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "platform/sdl/e2e"))
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
+from dosbox import STATUS_LINES, DosDrive  # noqa: E402
+from flightcap_files import fly_raw, read_frames, read_palette, widened  # noqa: E402
 from x_session import XSession  # noqa: E402
 
 # The video mode a program leaves: text mode, but where its scene keeps its own.
@@ -28,7 +29,6 @@ TEXT_MODE = 0x03
 # The motion made before the program starts, in steps (sums: 36 right, 16 away from the user).
 MOTION = [(20, -10), (16, -6)]
 RECORDED_PASSES = 400  # about 25 s of flight at the fixed cycles: far more than a run lasts
-FRAME_BYTES = 64000
 BAND_BYTES = 50 * 320
 
 
@@ -36,14 +36,12 @@ def band_matches(band, frames, start):
     """True if one 50-row band of the capture is a recorded frame's band, or the next frame up to
     some offset and that frame after it: the program draws unpaced, top to bottom, over the
     frame before, while DOSBox samples each band at its own instant."""
-    count = len(frames) // FRAME_BYTES
-    for k in range(count):
-        current = frames[k * FRAME_BYTES + start:k * FRAME_BYTES + start + BAND_BYTES]
+    for k, frame in enumerate(frames):
+        current = frame[start:start + BAND_BYTES]
         if band == current:
             return True
-        if k + 1 < count:
-            following = frames[(k + 1) * FRAME_BYTES + start:(k + 1) * FRAME_BYTES + start +
-                               BAND_BYTES]
+        if k + 1 < len(frames):
+            following = frames[k + 1][start:start + BAND_BYTES]
             low, high = 0, BAND_BYTES  # the longest prefix shared with the next frame
             while low < high:
                 middle = (low + high + 1) // 2
@@ -162,18 +160,17 @@ class ProgramsTest(unittest.TestCase):
                     script = Path(host) / "input.txt"
                     (h, v) = map(sum, zip(*MOTION))
                     script.write_text(f"{h} {v} 0 0\n" + "0 0 0 0\n" * (RECORDED_PASSES - 1))
-                    subprocess.run([FLIGHTCAP, program, "--input", script, "--raw", host],
-                                   check=True)
-                    frames = (Path(host) / "frames.bin").read_bytes()
-                    palette = (Path(host) / "palette.bin").read_bytes()
+                    fly_raw(FLIGHTCAP, program, host, "--input", script)
+                    frames = read_frames(host)
+                    palette = read_palette(host)
 
                 self.assertEqual(capture.mode, "P")
                 self.assertEqual(capture.size, (320, 200))
                 # The capture's palette is the DAC's, widened from 6 to 8 bits.
-                widened = [(value << 2) | (value >> 4) for value in palette]
-                captured = capture.getpalette()[:768]
+                shown = widened(palette)
+                captured = bytes(capture.getpalette()[:768])
                 wrong = [entry for entry in range(256)
-                         if captured[3 * entry:3 * entry + 3] != widened[3 * entry:3 * entry + 3]]
+                         if captured[3 * entry:3 * entry + 3] != shown[3 * entry:3 * entry + 3]]
                 self.assertEqual(wrong, [], f"{program}: palette entries differ from the DAC's")
                 pixels = bytes(capture.getdata())
                 for band in range(4):

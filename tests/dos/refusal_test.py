@@ -10,7 +10,8 @@ import sys
 import unittest
 from pathlib import Path
 
-from dosbox import STATUS_LINES, DosDrive
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
+from dosbox import STATUS_LINES, DosDrive  # noqa: E402
 
 MESSAGE = re.compile(r"^This program needs (\d+) KiB of free conventional memory\.$", re.M)
 

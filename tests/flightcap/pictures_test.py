@@ -20,9 +20,11 @@ from PIL import GifImagePlugin, Image
 # byte for byte with the raw frames.
 GifImagePlugin.LOADING_STRATEGY = GifImagePlugin.LoadingStrategy.RGB_AFTER_DIFFERENT_PALETTE_ONLY
 
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
+from flightcap_files import fly_raw, read_frames, read_palette, widened  # noqa: E402
+
 FLIGHTCAP = None
 WIDTH, HEIGHT = 320, 200
-FRAME_SIZE = WIDTH * HEIGHT
 # Every program's scene, from the build's list of the programs.
 SCENES = tuple(program["name"] for program in
                json.loads(Path(os.environ["FLIGHT_PROGRAMS"]).read_text()))
@@ -42,10 +44,6 @@ PASSES = 12
 def flightcap(*args, cwd=None, timeout=None):
     return subprocess.run([FLIGHTCAP, *map(str, args)], capture_output=True, cwd=cwd,
                           timeout=timeout)
-
-
-def widened(v):
-    return (v << 2) | (v >> 4)
 
 
 def png_chunks(path):
@@ -73,13 +71,10 @@ class Flight:
         self.scene = scene
         self.script = folder / "flight.txt"
         self.script.write_text(SCRIPT)
-        result = flightcap(scene, "--input", self.script, "--raw", folder / "raw")
-        assert result.returncode == 0, result.stderr
-        raw = (folder / "raw" / "frames.bin").read_bytes()
-        self.frames = [raw[i : i + FRAME_SIZE] for i in range(0, len(raw), FRAME_SIZE)]
+        fly_raw(FLIGHTCAP, scene, folder / "raw", "--input", self.script)
+        self.frames = read_frames(folder / "raw")
         assert len(self.frames) == PASSES
-        six_bit = (folder / "raw" / "palette.bin").read_bytes()
-        self.palette = bytes(widened(v) for v in six_bit)
+        self.palette = widened(read_palette(folder / "raw"))
 
 
 class PictureTest(unittest.TestCase):
@@ -204,7 +199,7 @@ class PictureTest(unittest.TestCase):
         result = self.run_ok("checkerfly", "--input", flight.script, "--hash", "--raw", out,
                              "--png", out, "--shots", "2", "--gif", out / "f.gif")
         self.assertEqual(len(result.stdout.splitlines()), PASSES)
-        self.assertEqual((out / "frames.bin").read_bytes(), b"".join(flight.frames))
+        self.assertEqual(read_frames(out), flight.frames)
         self.assert_png(out / "frame-00002.png", flight, 2)
         self.assert_gif(out / "f.gif", flight, list(range(PASSES)), [2] * PASSES)
 

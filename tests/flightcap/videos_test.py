@@ -23,11 +23,13 @@ from pathlib import Path
 
 from PIL import Image
 
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
+from flightcap_files import fly_raw, read_frames, read_palette, widened  # noqa: E402
+
 FLIGHTCAP = None
 FFMPEG = "/usr/bin/ffmpeg"
 FFPROBE = "/usr/bin/ffprobe"
 WIDTH, HEIGHT = 320, 200
-FRAME_SIZE = WIDTH * HEIGHT
 # Every program's scene, from the build's list of the programs.
 SCENES = tuple(program["name"] for program in
                json.loads(Path(os.environ["FLIGHT_PROGRAMS"]).read_text()))
@@ -43,10 +45,6 @@ def flightcap(*args, cwd=None):
     return subprocess.run([FLIGHTCAP, *map(str, args)], capture_output=True, cwd=cwd)
 
 
-def widened(v):
-    return (v << 2) | (v >> 4)
-
-
 class Flight:
     """The --raw output of the scripted flight of one scene, and the pictures it must give."""
 
@@ -55,12 +53,10 @@ class Flight:
         self.script = folder / f"{scene}.txt"
         self.script.write_text(SCRIPT)
         raw = folder / f"{scene}-raw"
-        result = flightcap(scene, "--input", self.script, "--raw", raw)
-        assert result.returncode == 0, result.stderr
-        data = (raw / "frames.bin").read_bytes()
-        self.frames = [data[i : i + FRAME_SIZE] for i in range(0, len(data), FRAME_SIZE)]
+        fly_raw(FLIGHTCAP, scene, raw, "--input", self.script)
+        self.frames = read_frames(raw)
         assert len(self.frames) == PASSES
-        self.palette = bytes(widened(v) for v in (raw / "palette.bin").read_bytes())
+        self.palette = widened(read_palette(raw))
 
     def rgb(self, columns, rows, every=1):
         """The frames of the video as RGB: each pixel its palette entry, in a columns x rows

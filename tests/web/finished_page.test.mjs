@@ -14,8 +14,8 @@ import { pathToFileURL } from "node:url";
 import { after, before, describe, test } from "node:test";
 
 import { launchChromium, launchFirefox } from "./browser.mjs";
+import { firstDifference, recordFlight } from "./flightcap_files.mjs";
 import { act, readCanvas } from "./page_driver.mjs";
-import { firstDifference, recordFlight } from "./recorder.mjs";
 import { serveFolder, siteProgramNames } from "./site_server.mjs";
 
 const siteDir = process.env.SITE_DIR;

@@ -10,8 +10,8 @@ import { delimiter, join } from "node:path";
 import { after, before, test } from "node:test";
 import { firefox } from "playwright-core";
 
+import { firstDifference, recordFlight } from "./flightcap_files.mjs";
 import { firstFrameShown, openPage, readCanvas } from "./page_driver.mjs";
-import { firstDifference, recordFlight } from "./recorder.mjs";
 import { browser, server, serveSiteInChromium } from "./served_site.mjs";
 
 const siteDir = process.env.SITE_DIR;

@@ -1,12 +1,16 @@
 // The pages' pass clock in Chromium, with requestAnimationFrame replaced by stand-ins at 30, 60,
-// 120 and 144 Hz: 70 passes a second on every display, and every frame shown is exactly the
-// recorder's frame of its pass.
+// 120 and 144 Hz: 70 passes a second on every display, flying and replaying a link, and every
+// frame shown is exactly the recorder's frame of its pass.
 //
 // Needs SITE_DIR and FLIGHTCAP in the environment; run_e2e.sh sets both.
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { before, test } from "node:test";
 
-import { recordFlight } from "./recorder.mjs";
+import { recordFlight } from "./flightcap_files.mjs";
 import { browser, server, serveSiteInChromium } from "./served_site.mjs";
 import { animationFramesAt, frameHash } from "./stand_ins.mjs";
 
@@ -107,4 +111,31 @@ test("rate=display makes one pass per refresh, rate=N makes N a second", async (
     const chosenRate = passesPerSecond(chosen.shows);
     assert.ok(Math.abs(chosenRate / 25 - 1) <= tolerance, `rate=25 at 60 Hz: ${chosenRate}`);
     assertFramesExact("mazewalk", chosen, "rate=25");
+});
+
+test("a link replays at 70 passes a second on a 60 Hz display", async () => {
+    // Four seconds of steering, ended by Esc, made into a link by the recorder's own encoder.
+    const lines = Array.from({ length: 280 }, (_, pass) =>
+        `${pass % 9 - 3} 0 ${pass % 7 === 0 ? 1 : 0} ${pass === 279 ? 1 : 0}`);
+    const folder = mkdtempSync(join(tmpdir(), "replay-pace-"));
+    let link;
+    try {
+        writeFileSync(join(folder, "flight.txt"), lines.join("\n") + "\n");
+        link = execFileSync(flightcap, ["plasmafly", "--link", join(folder, "flight.txt")],
+            { encoding: "utf8" }).trim();
+    } finally {
+        rmSync(folder, { recursive: true, force: true });
+    }
+    const page = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
+    try {
+        await page.addInitScript(animationFramesAt(60));
+        await page.goto(`${server.url}/plasmafly.html?test=watch#${link.split("#")[1]}`);
+        await page.waitForFunction(() => window.flightTest?.state === "ended" ||
+            window.flightTest?.error, null, { timeout: 30_000 });
+        const shows = await page.evaluate(() => window.flightTest.shows.slice());
+        const rate = passesPerSecond(shows);
+        assert.ok(Math.abs(rate / 70 - 1) <= tolerance, `${rate.toFixed(1)} passes a second`);
+    } finally {
+        await page.close();
+    }
 });

@@ -7,8 +7,8 @@
 import assert from "node:assert/strict";
 import { before, describe, test } from "node:test";
 
+import { firstDifference, recordFlight } from "./flightcap_files.mjs";
 import { act, firstFrameShown, openPage as openPageIn, readCanvas } from "./page_driver.mjs";
-import { firstDifference, recordFlight } from "./recorder.mjs";
 import { browser, server, serveSiteInChromium } from "./served_site.mjs";
 import { siteProgramNames } from "./site_server.mjs";
 

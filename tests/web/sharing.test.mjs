@@ -16,7 +16,7 @@ import { before, test } from "node:test";
 import {
     act, Fingers, firstFrameShown, openAddress, openPage, readCanvas,
 } from "./page_driver.mjs";
-import { firstDifference, recordFlight } from "./recorder.mjs";
+import { firstDifference, recordFlight } from "./flightcap_files.mjs";
 import { browser, server, serveSiteInChromium } from "./served_site.mjs";
 import { animationFramesAt, frameHash } from "./stand_ins.mjs";
 
@@ -238,7 +238,8 @@ async function encodedInPage(program, readings) {
     }
 }
 
-test("a link replays at the pass clock on a 60 Hz display, every frame shown exact", async () => {
+// (The rate such a replay keeps is measured with the other timed tests, in pacing.test.mjs.)
+test("a link replays on a 60 Hz display, every frame shown exact", async () => {
     // Four seconds of steering at 70 passes a second.
     const readings = Array.from({ length: 280 }, (_, pass) =>
         [pass % 9 - 3, pass % 7 === 0 ? 1 : 0, Math.floor(pass / 50) % 3 === 1 ? 1 : 0, 0]);
@@ -265,10 +266,6 @@ test("a link replays at the pass clock on a 60 Hz display, every frame shown exa
         for (const [pass, , hash] of notes.shows) {
             assert.equal(hash, hashes[pass], `the frame shown for pass ${pass}`);
         }
-        const [firstPass, firstTime] = notes.shows[0];
-        const [lastPass, lastTime] = notes.shows.at(-1);
-        const rate = ((lastPass - firstPass) * 1000) / (lastTime - firstTime);
-        assert.ok(Math.abs(rate / 70 - 1) <= 0.1, `${rate.toFixed(1)} passes a second`);
         assert.deepEqual(errors, []);
     } finally {
         await page.close();

@@ -6,8 +6,8 @@
 import assert from "node:assert/strict";
 import { before, test } from "node:test";
 
+import { firstDifference, recordFlight } from "./flightcap_files.mjs";
 import { Fingers } from "./page_driver.mjs";
-import { firstDifference, recordFlight } from "./recorder.mjs";
 import { browser, server, serveSiteInChromium } from "./served_site.mjs";
 
 const siteDir = process.env.SITE_DIR;

@@ -3,43 +3,25 @@
 // browser and video, "BROWSER VIDEO R G B". Used by scripts/bench-video.sh.
 //
 //   node video_channels.mjs FLIGHTCAP SCENE PASSES FPS VIDEO...
-import { execFileSync } from "node:child_process";
-import { mkdtempSync, openSync, readFileSync, readSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
+import { mkdtempSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { basename, join, resolve } from "node:path";
 
+import { recordFlight } from "./flightcap_files.mjs";
 import { serveFolder } from "./site_server.mjs";
 import { browsers, channelPsnrs, drawFrames } from "./video_drawing.mjs";
 
 const [flightcap, scene, passesText, fpsText, ...videos] = process.argv.slice(2);
 const passes = Number(passesText);
 const fps = Number(fpsText);
-const frameBytes = 320 * 200;
 const sampleCount = 12;
 const sampled = Array.from({ length: sampleCount },
     (_, i) => Math.round((i * (passes - 1)) / (sampleCount - 1)));
 
-const widen = (value) => (value << 2) | (value >> 4);
 const folder = mkdtempSync(join(tmpdir(), "video-channels-"));
 let server;
 try {
-    execFileSync(flightcap, [scene, "--frames", String(passes), "--raw", join(folder, "raw")],
-        { stdio: "pipe" });
-    const palette = readFileSync(join(folder, "raw", "palette.bin"));
-    const frames = openSync(join(folder, "raw", "frames.bin"), "r");
-    const exact = sampled.map((n) => {
-        const bytes = Buffer.alloc(frameBytes);
-        readSync(frames, bytes, 0, frameBytes, n * frameBytes);
-        const rgba = Buffer.alloc(frameBytes * 4);
-        for (let pixel = 0; pixel < frameBytes; ++pixel) {
-            for (let k = 0; k < 3; ++k) {
-                rgba[4 * pixel + k] = widen(palette[3 * bytes[pixel] + k]);
-            }
-            rgba[4 * pixel + 3] = 255;
-        }
-        return rgba;
-    });
-    rmSync(join(folder, "raw"), { recursive: true });
+    const exact = recordFlight(flightcap, scene, passes, sampled);
     videos.forEach((video, i) => symlinkSync(resolve(video), join(folder, `${i}-${basename(video)}`)));
     writeFileSync(join(folder, "index.html"), "<!doctype html><title>videos</title>\n");
     server = await serveFolder(folder);

@@ -12,7 +12,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { recordFlight } from "./recorder.mjs";
+import { recordFlight } from "./flightcap_files.mjs";
 import { serveFolder } from "./site_server.mjs";
 import { browsers, channelPsnrs, drawFrames } from "./video_drawing.mjs";
 

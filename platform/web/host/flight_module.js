@@ -36,15 +36,45 @@ export async function runProgram(url, host) {
     const bytes = await moduleBytes(url);
 
     let exports = null;
+    let unwindArea = 0;
     let unwindHeader = null;  // [next, end] of the unwind area as the module set them
     let suspended = false;    // unwinding toward this script
     let resuming = false;     // rewinding back into presentFrame
     let settle = null;
     const done = new Promise((resolve, reject) => (settle = { resolve, reject }));
 
-    const memory = () => exports.memory.buffer;
+    // Views of the module's memory, made again only when it has grown (a new buffer): a pass
+    // makes no objects of its own but the promise its frame is handed back with.
+    let views = null;
+    const viewsOf = (frameAddress, pixelsAddress) => {
+        const buffer = exports.memory.buffer;
+        if (views?.buffer !== buffer || views.frameAddress !== frameAddress ||
+            views.pixelsAddress !== pixelsAddress) {
+            views = {
+                buffer,
+                frameAddress,
+                pixelsAddress,
+                frame: new Uint8Array(buffer, frameAddress, frameBytes),
+                pixels: new Uint8ClampedArray(buffer, pixelsAddress, frameBytes * 4),
+                header: new Uint32Array(buffer, unwindArea, 2),
+                words: new DataView(buffer),
+            };
+        }
+        return views;
+    };
+    const words = () => (views?.buffer === exports.memory.buffer ? views.words
+        : new DataView(exports.memory.buffer));
+
+    const resume = () => {
+        resuming = true;
+        exports.asyncify_start_rewind(unwindArea);
+        enter();
+    };
+    const fail = (error) => settle.reject(error);
+
     const flight = {
-        setGraphicsMode: (nameAddress) => host.setGraphicsMode(cString(memory(), nameAddress)),
+        setGraphicsMode: (nameAddress) =>
+            host.setGraphicsMode(cString(exports.memory.buffer, nameAddress)),
         setTextMode: () => host.setTextMode(),
         setDacEntry: (index, red, green, blue) => host.setDacEntry(index, red, green, blue),
         presentFrame(frameAddress, pixelsAddress) {
@@ -53,23 +83,17 @@ export async function runProgram(url, host) {
                 exports.asyncify_stop_rewind();
                 return;
             }
-            const area = exports.unwindArea();
-            new Uint32Array(memory(), area, 2).set(unwindHeader);
-            exports.asyncify_start_unwind(area);
+            const { frame, pixels, header } = viewsOf(frameAddress, pixelsAddress);
+            header.set(unwindHeader);
+            exports.asyncify_start_unwind(unwindArea);
             suspended = true;
-            const frame = new Uint8Array(memory(), frameAddress, frameBytes);
-            const pixels = new Uint8ClampedArray(memory(), pixelsAddress, frameBytes * 4);
-            host.presentFrame(frame, pixels).then(() => {
-                resuming = true;
-                exports.asyncify_start_rewind(area);
-                enter();
-            }, settle.reject);
+            host.presentFrame(frame, pixels).then(resume, fail);
         },
         readMouseMotion(motionAddress) {
             const [horizontal, vertical] = host.readMouseMotion();
-            const motion = new DataView(memory(), motionAddress, 4);
-            motion.setInt16(0, horizontal, true);
-            motion.setInt16(2, vertical, true);
+            const motion = words();
+            motion.setInt16(motionAddress, horizontal, true);
+            motion.setInt16(motionAddress + 2, vertical, true);
         },
         readMouseButtons: () => host.readMouseButtons(),
         readScanCode: () => host.readScanCode(),
@@ -99,7 +123,8 @@ export async function runProgram(url, host) {
 
     const { instance } = await WebAssembly.instantiate(bytes, { flight });
     exports = instance.exports;
-    unwindHeader = Array.from(new Uint32Array(memory(), exports.unwindArea(), 2));
+    unwindArea = exports.unwindArea();
+    unwindHeader = new Uint32Array(exports.memory.buffer, unwindArea, 2).slice();
     enter();
     return done;
 }

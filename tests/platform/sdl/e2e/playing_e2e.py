@@ -11,15 +11,17 @@ nothing.
 """
 
 import os
-import subprocess
 import sys
 import tempfile
 import time
 
 from observed_program import Observer, RunningProgram
-from recorded_flight import FRAME_BYTES, RecordedRun, Recorder
+from recorded_flight import RecordedRun, Recorder
 from window_picture import screen_of
 from x_session import TestFailure, XSession
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../support"))
+from flightcap_files import FlightcapFailed, fly_raw, frame_count  # noqa: E402
 
 # Turns both ways, the horizon up and down, the buttons changing: every pass its own frame.
 PATTERN = ("4 0 0 0", "6 -1 1 0", "-3 2 1 30", "5 0 0 158", "2 1 2 0", "-1 -1 0 0")
@@ -34,11 +36,11 @@ def write_script(path, lines):
 
 def rendered(flightcap, scene, script, folder):
     raw = os.path.join(folder, "raw")
-    result = subprocess.run([flightcap, scene, "--input", script, "--raw", raw],
-                            capture_output=True)
-    if result.returncode != 0:
-        raise TestFailure(f"rendering {script} failed: {result.stderr.decode().strip()}")
-    return raw, os.path.getsize(os.path.join(raw, "frames.bin")) // FRAME_BYTES
+    try:
+        fly_raw(flightcap, scene, raw, "--input", script)
+    except FlightcapFailed as failure:
+        raise TestFailure(f"rendering {script} failed: {failure}")
+    return raw, frame_count(raw)
 
 
 def play_steered(session, flightcap, scene, folder):

@@ -11,17 +11,14 @@ one pass.
 
 import math
 import os
-import subprocess
+import sys
 import tempfile
 
-from window_picture import SCREEN_HEIGHT, SCREEN_WIDTH
 from x_session import TestFailure
 
-FRAME_BYTES = SCREEN_WIDTH * SCREEN_HEIGHT
-
-
-def widened(component):
-    return (component << 2) | (component >> 4)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../support"))
+from flightcap_files import (FlightcapFailed, fly_raw, read_frames, read_palette,  # noqa: E402
+                             widened)
 
 
 class RecordedRun:
@@ -31,13 +28,10 @@ class RecordedRun:
     def __init__(self, folder, first, same_colour):
         self.first = first
         self.same_colour = same_colour
-        with open(os.path.join(folder, "frames.bin"), "rb") as frames:
-            frames.seek(first * FRAME_BYTES)
-            self.frames = frames.read()
+        self.frames = read_frames(folder, first)
 
     def colours(self, k):
-        start = (k - self.first) * FRAME_BYTES
-        return self.frames[start:start + FRAME_BYTES].translate(self.same_colour)
+        return self.frames[k - self.first].translate(self.same_colour)
 
 
 class Recorder:
@@ -78,27 +72,26 @@ class Recorder:
                 for k in range(passes):
                     out.write(f"{motion[k][0]} {motion[k][1]} {buttons[k]} 0\n")
             raw = os.path.join(folder, "raw")
-            result = subprocess.run([self.flightcap, self.scene, "--input", script, "--raw", raw],
-                                    capture_output=True)
-            if result.returncode != 0:
-                raise TestFailure(f"flightcap failed: {result.stderr.decode().strip()}")
+            try:
+                fly_raw(self.flightcap, self.scene, raw, "--input", script)
+            except FlightcapFailed as failure:
+                raise TestFailure(str(failure))
             self.runs += 1
             if self.same_colour is None:
-                self._learn_palette(open(os.path.join(raw, "palette.bin"), "rb").read())
+                self._learn_palette(read_palette(raw))
             return RecordedRun(raw, first, self.same_colour)
 
     def learn_palette(self, raw_folder):
         """Takes the palette of a flight written with --raw, for colours_of."""
-        with open(os.path.join(raw_folder, "palette.bin"), "rb") as palette:
-            self._learn_palette(palette.read())
+        self._learn_palette(read_palette(raw_folder))
         return self.same_colour
 
     def _learn_palette(self, palette):
         self.index_of_colour = {}
+        shown = widened(palette)
         same = bytearray(256)
         for i in range(256):
-            colour = bytes(widened(palette[3 * i + c]) for c in range(3))
-            same[i] = self.index_of_colour.setdefault(colour, i)
+            same[i] = self.index_of_colour.setdefault(shown[3 * i:3 * i + 3], i)
         self.same_colour = bytes(same)
 
 

@@ -14,15 +14,17 @@ request, SIGTERM and SIGINT, and must be written complete too. Every recording e
 
 import os
 import signal
-import subprocess
 import sys
 import tempfile
 import time
 
 from observed_program import Observer, RunningProgram
-from recorded_flight import FRAME_BYTES, RecordedRun, Recorder
+from recorded_flight import RecordedRun, Recorder
 from window_picture import screen_of
 from x_session import TestFailure, XSession
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../support"))
+from flightcap_files import FlightcapFailed, fly_raw, frame_count  # noqa: E402
 
 ESC = 1
 # Relative moves only: in relative mode an absolute move gives no motion. Odd counts are kept
@@ -46,12 +48,11 @@ def read_script(path):
 def replay(flightcap, scene, script, folder):
     """The frames the recorder renders for the script, and their count."""
     raw = os.path.join(folder, "replay")
-    result = subprocess.run([flightcap, scene, "--input", script, "--raw", raw],
-                            capture_output=True)
-    if result.returncode != 0:
-        raise TestFailure(f"replaying {script} failed: {result.stderr.decode().strip()}")
-    passes = os.path.getsize(os.path.join(raw, "frames.bin")) // FRAME_BYTES
-    return raw, passes
+    try:
+        fly_raw(flightcap, scene, raw, "--input", script)
+    except FlightcapFailed as failure:
+        raise TestFailure(f"replaying {script} failed: {failure}")
+    return raw, frame_count(raw)
 
 
 def check_script(passes, what):

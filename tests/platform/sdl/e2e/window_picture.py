@@ -51,13 +51,17 @@ def read_xwd(data):
     return WindowPicture(width, height, rows)
 
 
-def picture_rect(width, height):
-    """(x, y, width, height) of the screen's picture in a window of this size."""
-    if width * 3 >= height * 4:
-        picture_width = height * 4 // 3
-        return (width - picture_width) // 2, 0, picture_width, height
-    picture_height = width * 3 // 4
-    return 0, (height - picture_height) // 2, width, picture_height
+# Where the picture must be, (x, y, width, height), in each window size the tests use: worked
+# out by hand, so that a platform placing it anywhere else is caught.
+PICTURE_RECTS = {
+    (320, 240): (0, 0, 320, 240),  # --scale 1
+    (640, 480): (0, 0, 640, 480),  # --scale 2
+    (960, 720): (0, 0, 960, 720),  # the default window
+    (1200, 720): (120, 0, 960, 720),  # wider than 4:3: black left and right
+    (640, 600): (0, 60, 640, 480),  # taller: black above and below
+    (512, 600): (0, 108, 512, 384),
+    (1280, 1024): (0, 32, 1280, 960),  # fullscreen on the tests' 1280 x 1024 X screen
+}
 
 
 def _centre_map(extent, size):
@@ -75,7 +79,12 @@ def _centre_map(extent, size):
 def screen_of(picture):
     """The 320 x 200 screen as R, G, B bytes, after checking the black border and that every
     window pixel equals the screen pixel under its centre."""
-    x0, y0, width, height = picture_rect(picture.width, picture.height)
+    size = (picture.width, picture.height)
+    if size not in PICTURE_RECTS:
+        # Also the window in the middle of a resize; settling takes another screenshot.
+        raise PictureMismatch(f"a {size[0]}x{size[1]} window: no picture placement is written "
+                              "down for that size (PICTURE_RECTS)")
+    x0, y0, width, height = PICTURE_RECTS[size]
     black_row = bytes(picture.width * 3)
     for y in list(range(y0)) + list(range(y0 + height, picture.height)):
         if picture.rows[y] != black_row:

@@ -1,6 +1,6 @@
-"""Runs DOS programs in DOSBox for the end-to-end tests: a fresh C: drive folder, a
-configuration with the cycles set explicitly, the program's exit status and display state
-written by the autoexec into files of that folder (DOSBox's own exit status is always 0)."""
+"""Runs DOS programs in DOSBox for the end-to-end tests and the DOS benchmark: a fresh C: drive
+folder, a configuration with the cycles set explicitly, the program's exit status and display
+state written by the autoexec into files of that folder (DOSBox's own exit status is always 0)."""
 
 import os
 import shutil
