@@ -1,6 +1,14 @@
 // An in-memory display and input for tests and tools: a 64000-byte frame buffer, a 256-entry
 // palette of 6-bit components, the current mode, an optional log of the calls in order, and
 // mouse readings and scan codes taken from a script, one step per pass of the frame loop.
+//
+// SUPPORTS  every call of the interface, held in memory for tests and for flightcap to read
+//           back; no device at all.
+// DIFFERS   no window, no clock: passes run as fast as the machine goes and a flight is the
+//           same on every run; input comes only from its script, and a pass past the script's
+//           end reads the mouse still and Esc, so every run ends; text mode and the exit are
+//           recorded, and the exit returns to runScene's caller rather than ending the process.
+// READS     nothing: its owner hands it the script.
 #pragma once
 
 #include <array>

@@ -7,6 +7,20 @@
 // engine's loop stays as it is. presentFrame keeps the flight at a steady number of passes a
 // second (the pass clock; FLIGHT_PASS_RATE, 70 by default): it waits until the pass is due,
 // and leaves a frame unshown when a later pass is due already.
+//
+// SUPPORTS  a resizable window (960 x 720, the picture at 4:3 with black bars) and desktop
+//           fullscreen (Alt+Enter); the mouse, captured while the window has the focus; every
+//           key of a PC keyboard as its set-1 bytes; game controllers; the arrow keys and A, S,
+//           D; F12 saving the frame as a PNG; the close button, SIGINT and SIGTERM as Esc.
+// DIFFERS   paced at a steady pass rate, where DOS runs as fast as the machine and the page
+//           paces by its refreshes; text mode closes the window; no display, no window or a
+//           bad FLIGHT_PASS_RATE is one line on standard error and exit status 1, a refused
+//           command line status 2 (DOS checks nothing; the page says what is wrong over the
+//           picture). The only platform that writes a file (the screenshots).
+// READS     the command line (command_line.h: --fullscreen, --window, --scale, --pass-rate,
+//           --help, --version); FLIGHT_PASS_RATE; XDG_PICTURES_DIR, else
+//           ~/.config/user-dirs.dirs, else HOME, for screenshots; WAYLAND_DISPLAY and
+//           WAYLAND_SOCKET to offer Wayland; SDL's own variables (SDL_VIDEODRIVER, ...).
 #pragma once
 
 #include <SDL.h>

@@ -4,6 +4,19 @@
 // takes as they are (no copy, no conversion in the page's script), two pixels at a time through a
 // table of every pair of colours. The program's loop runs unchanged; presentFrame suspends it
 // until the next animation frame.
+//
+// SUPPORTS  the canvas at 4:3 with sharp pixels and a fullscreen control; the mouse through
+//           pointer lock; every key as its set-1 bytes (host/scan_codes.js, the desktop's
+//           table); touch (drags steer, hold buttons for the mouse buttons and Esc); gamepads;
+//           the arrow keys and A, S, D; recording a flight, sharing it as a link or a script
+//           file, and replaying one.
+// DIFFERS   paced by animation frames at the pass rate; the browser keeps the first Esc while
+//           the pointer is locked (a second one reaches the program); text mode blanks the
+//           canvas, and the program's end is a notice on the page, not a closed window; writes
+//           no file of its own (a script is downloaded by the browser).
+// READS     the page's address: ?rate=N or ?rate=display (as FLIGHT_PASS_RATE), ?embed (the
+//           picture alone, for an iframe), ?test (the test hook), and a #flight.1... fragment
+//           (a shared flight to replay).
 #pragma once
 
 #include <array>

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/platform.h"
 #include "tools/flightcap/usage_error.h"
 
 namespace {
@@ -99,11 +102,26 @@ TEST(InputScript, LongWordsAreCutAndLongLinesRefusedAtOnce) {
               (std::vector<InputStep>{{1, 2, 3, 4}, {0, 2, 3, 4}, {1, 2, 3, 4}}));
 }
 
+// By the table of cases that the page's replay reads too.
 TEST(InputScript, FlightEndsAtTheFirstEscOrReadsEscOnTheLastLine) {
-    const std::vector<InputStep> early = {{1, 0, 0, 0}, {2, 0, 0, 1}, {3, 0, 0, 0}};
-    EXPECT_EQ(flightOfScript(early), (std::vector<InputStep>{{1, 0, 0, 0}, {2, 0, 0, 1}}));
-    const std::vector<InputStep> noEsc = {{1, 0, 0, 0}, {2, 0, 0, 0x81}};
-    EXPECT_EQ(flightOfScript(noEsc), (std::vector<InputStep>{{1, 0, 0, 0}, {2, 0, 0, 1}}));
+    std::ifstream file(FLIGHT_FIXTURES_DIR "/esc.json");
+    ASSERT_TRUE(file) << "cannot read " << FLIGHT_FIXTURES_DIR "/esc.json";
+    const nlohmann::json table = nlohmann::json::parse(file);
+    EXPECT_EQ(escPressCode, table.at("pressCode").get<uint8_t>());
+    ASSERT_FALSE(table.at("flights").empty());
+    for (const nlohmann::json& testCase : table.at("flights")) {
+        // Each pass's h is its line's number, so that the passes kept show which they are.
+        std::vector<InputStep> script;
+        for (const nlohmann::json& scanCode : testCase.at("scanCodes")) {
+            script.push_back({static_cast<int16_t>(script.size()), 0, 0, scanCode.get<uint8_t>()});
+        }
+        std::vector<InputStep> expected;
+        for (const nlohmann::json& scanCode : testCase.at("flown")) {
+            expected.push_back(
+                {static_cast<int16_t>(expected.size()), 0, 0, scanCode.get<uint8_t>()});
+        }
+        EXPECT_EQ(flightOfScript(script), expected) << testCase.at("name");
+    }
 }
 
 TEST(InputScript, StillFlightReadsEscOnlyAtTheLastPass) {

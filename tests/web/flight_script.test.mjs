@@ -88,12 +88,10 @@ test("the page takes each script exactly as flightcap does", { skip: !flightcap 
     }
 });
 
-test("parsed values, and a flight ends at its first Esc or reads Esc at its last pass", () => {
+// Where a flight ends: by the table of scan_codes.test.mjs.
+test("parsed values", () => {
     const parsed = parseScript(scripts["edges of the ranges"], "edges");
     assert.deepEqual(parsed.toArray(), [[-32768, 32767, 0, 0], [32767, -32768, 65535, 255]]);
-    const ending = (text) => flightOfScript(parseScript(text, "s"), "s").toArray();
-    assert.deepEqual(ending("1 0 0 0\n2 0 0 1\n3 0 0 0\n"), [[1, 0, 0, 0], [2, 0, 0, 1]]);
-    assert.deepEqual(ending("1 0 0 0\n2 0 0 129\n"), [[1, 0, 0, 0], [2, 0, 0, 1]]);
 });
 
 test("a flight longer than the page replays is refused", () => {

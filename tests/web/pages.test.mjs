@@ -93,33 +93,9 @@ const flight = [
     { pointer: [30, 12], reading: [30, 12, 0, 200] },
     { pointer: [-45, -20], reading: [-45, -20, 0, 200] },
     { reading: [0, 0, 0, 200] },
+    { keyDown: "Pause", keyUp: "Pause", reading: [0, 0, 0, 197] },  // E1 1D 45 E1 9D C5, then none
     { keyDown: "Escape", reading: [0, 0, 0, 1] },  // held at the sample: the program ends
 ];
-
-// Set-1 make codes across the whole table, the extended keys by the byte after E0h.
-const makeCodes = {
-    Escape: 1, Digit1: 2, Digit0: 11, Backspace: 14, Tab: 15, KeyQ: 16, KeyP: 25, Enter: 28,
-    ControlLeft: 29, KeyA: 30, KeyL: 38, Backquote: 41, ShiftLeft: 42, Backslash: 43, KeyZ: 44,
-    KeyM: 50, Slash: 53, ShiftRight: 54, NumpadMultiply: 55, AltLeft: 56, Space: 57,
-    CapsLock: 58, F1: 59, F10: 68, NumLock: 69, ScrollLock: 70, Numpad7: 71, NumpadSubtract: 74,
-    Numpad5: 76, NumpadAdd: 78, Numpad3: 81, Numpad0: 82, NumpadDecimal: 83, IntlBackslash: 86,
-    F11: 87, F12: 88, NumpadEnter: 28, ControlRight: 29, NumpadDivide: 53, AltRight: 56,
-    Home: 71, ArrowUp: 72, PageUp: 73, ArrowLeft: 75, ArrowRight: 77, End: 79, ArrowDown: 80,
-    PageDown: 81, Insert: 82, Delete: 83, MetaLeft: 91, MetaRight: 92, ContextMenu: 93,
-};
-
-test("key codes map to the scan-code set 1 make codes the keyboard sends", async () => {
-    const { page } = await openPage("checkerfly", "?test&rate=display");
-    try {
-        const mapped = await page.evaluate(async (codes) => {
-            const { scanCodes } = await import("./scan_codes.js");
-            return Object.fromEntries(codes.map((code) => [code, scanCodes.get(code) ?? null]));
-        }, [...Object.keys(makeCodes), "PrintScreen", "AudioVolumeUp"]);
-        assert.deepEqual(mapped, { ...makeCodes, PrintScreen: null, AudioVolumeUp: null });
-    } finally {
-        await page.close();
-    }
-});
 
 for (const program of programs) {
     describe(program.name, () => {

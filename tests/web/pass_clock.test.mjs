@@ -1,75 +1,136 @@
-// The page's pass clock with injected refresh times: at every refresh the program draws passes
-// until the clock says wait, and the canvas then shows the newest pass due.
+// The page's pass clock and its ?rate= against the tables of cases that the desktop's clock and
+// FLIGHT_PASS_RATE read too.
 import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
 import { test } from "node:test";
 
 import { PassClock, parsePassRate } from "../../platform/web/host/pass_clock.js";
 
-// Runs the page's loop at the given refresh times (ms); returns the pass on the canvas after
-// each refresh, or null before any was shown.
-function flyAtRefreshes(rate, refreshes) {
+const readTable = (name) =>
+    JSON.parse(readFileSync(new URL(`../fixtures/${name}`, import.meta.url)));
+const clockTable = readTable("pass_clock.json");
+const rateTable = readTable("pass_rate.json");
+
+const microsPerSecond = 1_000_000;
+const ceilDiv = (numerator, denominator) => Math.ceil(numerator / denominator);
+
+// The clock takes requestAnimationFrame's milliseconds; the table counts microseconds.
+const drawnAt = (clock, micros) => clock.frameDrawn(micros / 1000);
+
+function checkSteps({ rate, steps }) {
     const clock = new PassClock(rate);
-    let shown = null;
-    return refreshes.map((time) => {
-        for (let action; (action = clock.frameDrawn(time)) !== "wait";) {
-            if (action === "show") {
-                shown = clock.pass - 1;
+    for (const [time, action, until] of steps) {
+        assert.equal(drawnAt(clock, time), action, `at ${time}`);
+        if (action === "wait") {
+            assert.equal(clock.dueAt(clock.pass), until, `due after the wait at ${time}`);
+        }
+    }
+}
+
+// The page's loop: at each refresh, passes are drawn until the clock says wait, and the canvas
+// shows the newest pass shown.
+function checkRefreshes({ rate, refreshes, shown, newestDue }) {
+    const times = [];
+    const expected = [];
+    let run = 0;
+    for (const refresh of refreshes) {
+        if (typeof refresh === "number") {
+            times.push(refresh);
+            continue;
+        }
+        for (let n = 0; n < refresh.count; ++n) {
+            times.push(refresh.from + Math.floor((n * microsPerSecond) / refresh.hertz));
+            if (newestDue) {
+                expected.push(newestDue[run] +
+                    Math.floor(((times.at(-1) - refresh.from) * rate) / microsPerSecond));
             }
         }
-        return shown;
+        ++run;
+    }
+    const clock = new PassClock(rate);
+    let onCanvas = -1;
+    const read = times.map((time) => {
+        for (let action; (action = drawnAt(clock, time)) !== "wait";) {
+            if (action === "show") {
+                onCanvas = clock.pass - 1;
+            }
+        }
+        return onCanvas;
+    });
+    assert.deepEqual(read, shown ?? expected);
+}
+
+function checkLate({ rate, lateBy, passes, shownEvery, waitCheckEvery = 0 }) {
+    const clock = new PassClock(rate);
+    for (let pass = 0; pass < passes; ++pass) {
+        const at = pass === 0 ? 0 : ceilDiv(pass * microsPerSecond, rate) + lateBy;
+        const action = drawnAt(clock, at);
+        if ((action === "show") !== (pass % shownEvery === 0)) {
+            assert.fail(`pass ${pass}: ${action}`);
+        }
+        if (waitCheckEvery !== 0 && pass % waitCheckEvery === 0) {
+            assert.equal(drawnAt(clock, at + 1), "wait", `pass ${pass}`);
+            assert.equal(clock.dueAt(clock.pass), ceilDiv((pass + 1) * microsPerSecond, rate),
+                `pass ${pass}`);
+        }
+    }
+}
+
+// The desktop's way, with the clock's own due time for a wait's sleep: drawing takes its time, a
+// wait sleeps until the pass is due, a show hands the frame over at once.
+function checkDrawing(testCase) {
+    const { rate, start, drawing, slow = {}, until } = testCase;
+    const clock = new PassClock(rate);
+    const shows = [];
+    let now = start;
+    for (let pass = 0; now < until; ++pass) {
+        now += slow[pass] ?? drawing;
+        let action;
+        while ((action = drawnAt(clock, now)) === "wait") {
+            assert.ok(clock.dueAt(clock.pass) > now);
+            now = clock.dueAt(clock.pass);
+        }
+        if (action === "show") {
+            shows.push({ time: now, pass });
+        }
+        assert.equal(clock.pass, pass + 1);
+    }
+    assert.equal(shows.length, testCase.shows);
+    for (const { passes: [first, last], from } of testCase.onTime ?? []) {
+        const offTime = shows.filter(({ time, pass }) => pass >= first && pass <= last &&
+            time !== from + ceilDiv((pass - first) * microsPerSecond, rate));
+        assert.deepEqual(offTime, [], `passes shown off their time in ${first}..${last}`);
+    }
+    if (testCase.maxPassesBetweenShows !== undefined) {
+        shows.slice(1).forEach((shown, index) => assert.ok(
+            shown.pass - shows[index].pass <= testCase.maxPassesBetweenShows, `show ${index + 1}`));
+    }
+}
+
+test("the clock's table has cases", () => assert.ok(clockTable.cases.length > 0));
+
+for (const testCase of clockTable.cases) {
+    test(testCase.name, () => {
+        if (testCase.steps) {
+            checkSteps(testCase);
+        } else if (testCase.refreshes) {
+            checkRefreshes(testCase);
+        } else if (testCase.lateBy !== undefined) {
+            checkLate(testCase);
+        } else if (testCase.drawing !== undefined) {
+            checkDrawing(testCase);
+        } else {
+            assert.fail("a case of no kind");
+        }
     });
 }
 
-const grid = (hertz, count, origin = 1234.5) =>
-    Array.from({ length: count }, (_, n) => origin + (n * 1000) / hertz);
-
-test("every refresh shows the newest pass due, at 30, 60, 120 and 144 Hz", () => {
-    for (const hertz of [30, 60, 120, 144]) {
-        const refreshes = grid(hertz, 5 * hertz + 1);
-        const shown = flyAtRefreshes(70, refreshes);
-        shown.forEach((pass, n) => {
-            // Refresh n comes n / hertz s after the first: passes due by then, 70 a second.
-            assert.equal(pass, Math.floor((n * 70) / hertz), `${hertz} Hz, refresh ${n}`);
-        });
-        assert.equal(shown.at(-1), 350, `${hertz} Hz: 70 passes a second`);
-    }
-});
-
-test("at 60 Hz every sixth refresh moves on by two passes", () => {
-    assert.deepEqual(flyAtRefreshes(70, grid(60, 14)),
-        [0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 14, 15]);
-});
-
-test("a stall restarts the clock: no burst of passes after it", () => {
-    // 60 Hz, then nothing for a second (a hidden page), then 60 Hz again.
-    const before = grid(60, 61, 0);
-    const after = grid(60, 61, 2000);
-    const shown = flyAtRefreshes(70, [...before, ...after]);
-    assert.equal(shown[60], 70);
-    // The first refresh after the stall shows the next pass, and the clock counts from there.
-    after.forEach((_, n) => assert.equal(shown[61 + n], 71 + Math.floor((n * 70) / 60),
-        `refresh ${n} after the stall`));
-});
-
-test("a refresh late by less than the stall limit is caught up", () => {
-    // A 45 ms gap at 60 Hz (two refreshes dropped): the passes due meanwhile are drawn, and the
-    // newest is shown.
-    const refreshes = [0, 1000 / 60, 2000 / 60, 2000 / 60 + 45, 2000 / 60 + 45 + 1000 / 60];
-    assert.deepEqual(flyAtRefreshes(70, refreshes), [0, 1, 2, 5, 6]);
-});
-
-test("the rate comes from the address: a whole number 1..1000 or display", () => {
-    const cases = [
-        [null, { passesPerSecond: 70, followsDisplay: false }],
-        ["", { passesPerSecond: 70, followsDisplay: false }],
-        ["70", { passesPerSecond: 70, followsDisplay: false }],
-        ["1", { passesPerSecond: 1, followsDisplay: false }],
-        ["1000", { passesPerSecond: 1000, followsDisplay: false }],
-        ["display", { passesPerSecond: 0, followsDisplay: true }],
-        ["0", null], ["1001", null], ["-5", null], ["60.5", null], [" 70", null], ["70hz", null],
-        ["Display", null], ["1e2", null],
-    ];
-    for (const [text, rate] of cases) {
-        assert.deepEqual(parsePassRate(text), rate, `rate=${text}`);
+test("the rate comes from the address as FLIGHT_PASS_RATE's does", () => {
+    assert.ok(rateTable.cases.length > 0);
+    const rateOf = (rate) => rate === null ? null : rate === "display"
+        ? { passesPerSecond: 0, followsDisplay: true }
+        : { passesPerSecond: rate, followsDisplay: false };
+    for (const [value, rate] of rateTable.cases) {
+        assert.deepEqual(parsePassRate(value), rateOf(rate), `rate=${value}`);
     }
 });

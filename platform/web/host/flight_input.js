@@ -6,8 +6,9 @@
 // (bit 0 left, bit 1 right, bit 2 middle, as in MouseEvent.buttons). Without the capture the
 // mouse does not steer and no button is held.
 //
-// Keyboard: every key press and each repeat leaves its set-1 make code as the last byte the
-// keyboard sent, every release the make code + 128. Reading it takes nothing away.
+// Keyboard: every key press and each repeat leaves the last byte of its set-1 press sequence (the
+// make code for most keys) as the last byte the keyboard sent, every release the last byte of
+// its release sequence (scan_codes.js). Reading it takes nothing away.
 //
 // Touch (touch_input.js) and gamepads (gamepad_input.js) add to the same readings: their motion
 // to the mouse's counts, their buttons to the mouse's mask, and their Esc acts as the Esc key.
@@ -16,10 +17,8 @@
 
 import { GamepadInput } from "./gamepad_input.js";
 import { HeldKeys, KeySteering, steeringKeys, withKeys } from "./key_steering.js";
-import { releaseOffset, scanCodes } from "./scan_codes.js";
+import { escPressCode, portAfter, releaseOffset } from "./scan_codes.js";
 import { TouchInput } from "./touch_input.js";
-
-const escMakeCode = scanCodes.get("Escape");
 
 // What the device steers with: "touch" (a phone, a tablet), "mouse", or "both" (a laptop with a
 // touch screen). The page offers the touch controls and help wherever there is touch.
@@ -81,8 +80,8 @@ export class Input {
             [document, "mousemove", (event) => this.moved(event)],
             [document, "mousedown", (event) => this.pressed(event)],
             [document, "mouseup", (event) => this.pressed(event)],
-            [window, "keydown", (event) => this.key(event, 0)],
-            [window, "keyup", (event) => this.key(event, releaseOffset)],
+            [window, "keydown", (event) => this.key(event, false)],
+            [window, "keyup", (event) => this.key(event, true)],
             // Key releases while another window has the keyboard never come.
             [window, "blur", () => this.heldKeys.releaseAll()],
         ];
@@ -142,15 +141,11 @@ export class Input {
         }
     }
 
-    key(event, offset) {
-        const code = scanCodes.get(event.code);
-        if (code === undefined) {
-            return;
-        }
-        this.lastByte = code + offset;
+    key(event, released) {
+        this.lastByte = portAfter(this.lastByte, event.code, released);
         const steeringKey = steeringKeys.get(event.code);
         if (steeringKey !== undefined) {
-            if (offset === 0) {
+            if (!released) {
                 this.heldKeys.press(steeringKey);
             } else {
                 this.heldKeys.release(steeringKey);
@@ -163,7 +158,7 @@ export class Input {
 
     // An Esc held on the screen or on a gamepad: pressed, released, as the key would be.
     escape(held) {
-        this.lastByte = escMakeCode + (held ? 0 : releaseOffset);
+        this.lastByte = escPressCode + (held ? 0 : releaseOffset);
     }
 
     // One pass's readings, [h, v, buttons, scanCode]: the motion counted since the last pass

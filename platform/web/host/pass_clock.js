@@ -24,8 +24,9 @@ export const maxPassRate = 1000;
 const microsPerSecond = 1_000_000;
 const stallLimit = microsPerSecond / 20;
 
-// The "rate" query parameter of a page: a whole number of passes a second from 1 to 1000, or
-// "display" for one pass per refresh; missing or empty, the default. null for anything else.
+// The "rate" query parameter of a page: a whole number of passes a second from 1 to 1000 in
+// decimal digits (leading zeros allowed, as FLIGHT_PASS_RATE takes it), or "display" for one pass
+// per refresh; missing or empty, the default. null for anything else.
 export function parsePassRate(text) {
     if (text === null || text === undefined || text === "") {
         return { passesPerSecond: defaultPassRate, followsDisplay: false };
@@ -33,7 +34,7 @@ export function parsePassRate(text) {
     if (text === "display") {
         return { passesPerSecond: 0, followsDisplay: true };
     }
-    if (!/^[0-9]{1,4}$/.test(text)) {
+    if (!/^[0-9]+$/.test(text)) {
         return null;
     }
     const rate = Number(text);

@@ -3,7 +3,7 @@
 // take the controls. The flight's last pass reads Esc (a script's flight always does), so the
 // program ends where the flight ends; a pass past the end would read Esc too.
 
-const escMakeCode = 1;
+import { escPressCode } from "./scan_codes.js";
 
 export class Replay {
     // `readings` is the whole flight; `controls` the replay bar's elements (see FlightSharing).
@@ -25,7 +25,7 @@ export class Replay {
     // The next pass's readings, [h, v, buttons, scanCode].
     readPass() {
         const reading = this.pass < this.passes
-            ? this.readings.at(this.pass) : [0, 0, 0, escMakeCode];
+            ? this.readings.at(this.pass) : [0, 0, 0, escPressCode];
         ++this.pass;
         return reading;
     }

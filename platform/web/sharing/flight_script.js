@@ -4,6 +4,7 @@
 // complaints the same way ("NAME:LINE: ..."), so a file is good or bad in both places alike.
 
 import { maxPasses, Readings } from "./flight_recording.js";
+import { escPressCode } from "./scan_codes.js";
 
 // Larger files are refused before they are read: a script of maxPasses passes of the widest
 // lines ("-32768 -32768 65535 255") is under 8 MiB.
@@ -149,13 +150,13 @@ export function parseScript(script, name) {
 }
 
 // The passes a run of the script makes, as flightcap flies them: up to the first pass whose
-// scan code is 1, or every line with the last pass reading 1. Longer than the page replays is
+// scan code is Esc's press code, or every line with the last pass reading it. Longer than the page replays is
 // an error.
 export function flightOfScript(readings, name) {
-    let passes = readings.scanCodes.subarray(0, readings.length).indexOf(1) + 1;
+    let passes = readings.scanCodes.subarray(0, readings.length).indexOf(escPressCode) + 1;
     if (passes === 0) {
         passes = readings.length;
-        readings.scanCodes[passes - 1] = 1;
+        readings.scanCodes[passes - 1] = escPressCode;
     }
     readings.length = passes;
     if (passes > maxPasses) {

@@ -3,35 +3,43 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "platform/sdl/stick_motion.h"
 
 namespace {
 
-TEST(StickParts, DeadZoneThenTheSquareOfTheDeflectionBeyondIt) {
-    struct Case {
-        int16_t axis;
-        int32_t parts;  // (thousandths - 200)^2
-    };
-    const Case cases[] = {
-        {0, 0},          {6553, 0},       {-6553, 0},         // 0.2 of the travel: still dead
-        {6750, 36},      {9830, 10000},   {-9830, -10000},    // 0.206, 0.3
-        {19660, 160000}, {32767, 640000}, {-32768, -640000},  // 2 and 8 counts a pass
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(stickParts(c.axis), c.parts) << "axis " << c.axis;
+// The stick rule by the table of cases that the page's gamepad rule reads too.
+TEST(StickMotion, FollowsTheTableOfCases) {
+    std::ifstream file(FLIGHT_FIXTURES_DIR "/stick_motion.json");
+    ASSERT_TRUE(file) << "cannot read " << FLIGHT_FIXTURES_DIR "/stick_motion.json";
+    const nlohmann::json table = nlohmann::json::parse(file);
+    ASSERT_FALSE(table.at("parts").empty());
+    for (const nlohmann::json& reading : table.at("parts")) {
+        EXPECT_EQ(stickParts(reading.at(0).get<int16_t>()), reading.at(1).get<int32_t>())
+            << "axis " << reading.at(0);
     }
-}
-
-TEST(StickCounter, CarriesFractionsTowardZero) {
-    StickCounter counter;
-    std::vector<int32_t> counts;
-    for (const int32_t parts : {10000, 10000, 30000, 30000, 160000, -90000, -90000, -90000}) {
-        counts.push_back(counter.take(parts));
+    for (const nlohmann::json& testCase : table.at("counting")) {
+        StickCounter counter;
+        std::vector<int32_t> counts;
+        for (const nlohmann::json& parts : testCase.at("parts")) {
+            counts.push_back(counter.take(parts.get<int32_t>()));
+        }
+        EXPECT_EQ(counts, testCase.at("counts").get<std::vector<int32_t>>()) << testCase.at("name");
     }
-    // 0.125, 0.25, 0.625, 1.0 -> 1 (0 left), 2, -1.125 -> -1, -1.25 -> -1, -1.375 -> -1
-    EXPECT_EQ(counts, (std::vector<int32_t>{0, 0, 0, 1, 2, -1, -1, -1}));
+    for (const nlohmann::json& testCase : table.at("passes")) {
+        StickCounter across;
+        StickCounter along;
+        std::vector<std::vector<int32_t>> motion;
+        for (const nlohmann::json& stick : testCase.at("sticks")) {
+            motion.push_back({across.take(stickParts(stick.at(0).get<int16_t>())),
+                              along.take(stickParts(stick.at(1).get<int16_t>()))});
+        }
+        EXPECT_EQ(motion, testCase.at("motion").get<std::vector<std::vector<int32_t>>>())
+            << testCase.at("name");
+    }
 }
 
 // A virtual controller in SDL's own game controller layer, attached while the input listens.

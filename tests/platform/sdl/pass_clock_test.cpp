@@ -1,213 +1,200 @@
+// The pass clock against its table of cases, which the page's clock reads too, and the one thing
+// that is the desktop's own: it counts nanoseconds.
 #include "platform/sdl/pass_clock.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
 #include <vector>
-
-#include "platform/desktop/pass_rate.h"
 
 namespace {
 
-constexpr Nanoseconds millisecond = 1'000'000;
-constexpr Nanoseconds second = nanosecondsPerSecond;
+using nlohmann::json;
+
+// The table counts whole microseconds; the desktop's clock nanoseconds.
+constexpr Nanoseconds microsecond = 1'000;
+constexpr int64_t microsPerSecond = 1'000'000;
+
+Nanoseconds nanoseconds(int64_t micros) {
+    return micros * microsecond;
+}
+
+int64_t ceilDiv(int64_t numerator, int64_t denominator) {
+    return (numerator + denominator - 1) / denominator;
+}
+
+// A wait's time, rounded up to the microsecond the page's clock names.
+int64_t untilMicros(const PassStep& step) {
+    return ceilDiv(step.until, microsecond);
+}
+
+std::string actionName(PassStep::Action action) {
+    switch (action) {
+        case PassStep::Action::show:
+            return "show";
+        case PassStep::Action::skip:
+            return "skip";
+        case PassStep::Action::wait:
+            return "wait";
+    }
+    return "?";
+}
+
+void checkSteps(uint32_t rate, const json& steps) {
+    PassClock clock(rate);
+    for (const json& step : steps) {
+        SCOPED_TRACE("at " + step.dump());
+        const PassStep answer = clock.frameDrawn(nanoseconds(step.at(0).get<int64_t>()));
+        ASSERT_EQ(actionName(answer.action), step.at(1).get<std::string>());
+        if (answer.action == PassStep::Action::wait) {
+            EXPECT_EQ(untilMicros(answer), step.at(2).get<int64_t>());
+        }
+    }
+}
+
+// The page's loop: at each refresh, passes are drawn until the clock says wait, and the display
+// shows the newest pass shown.
+void checkRefreshes(uint32_t rate, const json& testCase) {
+    std::vector<int64_t> times;
+    std::vector<int64_t> expected;
+    size_t run = 0;
+    for (const json& refresh : testCase.at("refreshes")) {
+        if (refresh.is_number()) {
+            times.push_back(refresh.get<int64_t>());
+            continue;
+        }
+        const auto from = refresh.at("from").get<int64_t>();
+        for (int64_t n = 0; n < refresh.at("count").get<int64_t>(); ++n) {
+            times.push_back(from + n * microsPerSecond / refresh.at("hertz").get<int64_t>());
+            if (testCase.contains("newestDue")) {
+                expected.push_back(testCase.at("newestDue").at(run).get<int64_t>() +
+                                   (times.back() - from) * rate / microsPerSecond);
+            }
+        }
+        ++run;
+    }
+    if (testCase.contains("shown")) {
+        expected = testCase.at("shown").get<std::vector<int64_t>>();
+    }
+    PassClock clock(rate);
+    std::vector<int64_t> shown;
+    int64_t onDisplay = -1;
+    for (const int64_t time : times) {
+        for (PassStep step;
+             (step = clock.frameDrawn(nanoseconds(time))).action != PassStep::Action::wait;) {
+            if (step.action == PassStep::Action::show) {
+                onDisplay = static_cast<int64_t>(clock.pass()) - 1;
+            }
+        }
+        shown.push_back(onDisplay);
+    }
+    EXPECT_EQ(shown, expected);
+}
+
+void checkLate(uint32_t rate, const json& testCase) {
+    const auto lateBy = testCase.at("lateBy").get<int64_t>();
+    const auto passes = testCase.at("passes").get<uint64_t>();
+    const auto every = testCase.at("shownEvery").get<uint64_t>();
+    const auto waitCheckEvery = testCase.value("waitCheckEvery", uint64_t{0});
+    PassClock clock(rate);
+    for (uint64_t pass = 0; pass < passes; ++pass) {
+        const int64_t due = ceilDiv(static_cast<int64_t>(pass) * microsPerSecond, rate);
+        const int64_t at = pass == 0 ? 0 : due + lateBy;
+        const PassStep step = clock.frameDrawn(nanoseconds(at));
+        ASSERT_EQ(step.action == PassStep::Action::show, pass % every == 0)
+            << "pass " << pass << ": " << actionName(step.action);
+        if (waitCheckEvery != 0 && pass % waitCheckEvery == 0) {
+            const PassStep again = clock.frameDrawn(nanoseconds(at + 1));
+            ASSERT_EQ(again.action, PassStep::Action::wait) << "pass " << pass;
+            ASSERT_EQ(untilMicros(again),
+                      ceilDiv(static_cast<int64_t>(pass + 1) * microsPerSecond, rate))
+                << "pass " << pass;
+        }
+    }
+}
 
 struct Handover {
-    Nanoseconds time;
-    uint64_t pass;
+    int64_t time;
+    int64_t pass;
 };
 
-// The desktop's presentFrame on a fake clock: drawing pass k takes drawTime(k); a show hands the
-// frame to the display at once, a wait sleeps exactly until the time asked. Flies until `end`.
-std::vector<Handover> fly(uint32_t rate, Nanoseconds start, Nanoseconds end,
-                          const std::function<Nanoseconds(uint64_t)>& drawTime) {
+// The desktop's presentFrame: drawing takes its time, a wait sleeps until the time asked (to the
+// microsecond, as the table counts), a show hands the frame to the display at once.
+void checkDrawing(uint32_t rate, const json& testCase) {
+    const auto until = testCase.at("until").get<int64_t>();
+    const json slow = testCase.value("slow", json::object());
     PassClock clock(rate);
-    std::vector<Handover> handovers;
-    Nanoseconds now = start;
-    uint64_t pass = 0;
-    while (now < end) {
-        now += drawTime(pass);
-        for (;;) {
-            const PassStep step = clock.frameDrawn(now);
-            if (step.action == PassStep::Action::wait) {
-                EXPECT_GT(step.until, now);
-                now = step.until;
-                continue;
-            }
-            if (step.action == PassStep::Action::show) {
-                handovers.push_back({now, pass});
-            }
-            break;
-        }
-        ++pass;
-        EXPECT_EQ(clock.pass(), pass);
-    }
-    return handovers;
-}
-
-// The pass the display shows at a refresh: the newest one handed over by then.
-uint64_t shownAt(const std::vector<Handover>& handovers, Nanoseconds refresh) {
-    uint64_t shown = 0;
-    for (const Handover& handover : handovers) {
-        if (handover.time > refresh) {
-            break;
-        }
-        shown = handover.pass;
-    }
-    return shown;
-}
-
-Nanoseconds refreshTime(Nanoseconds origin, int hertz, int64_t refresh) {
-    return origin + refresh * second / hertz;
-}
-
-const auto quickDrawing = [](uint64_t) { return 25'000; };  // 25 us, as measured
-
-TEST(PassClock, EveryRefreshShowsTheNewestPassDue) {
-    // Pass k is due k / 70 s after the first; the display is out of phase with the clock.
-    for (const int hertz : {30, 60, 120, 144}) {
-        const Nanoseconds start = 5 * second;
-        const auto handovers = fly(70, start, start + 5 * second + 100 * millisecond, quickDrawing);
-        const Nanoseconds first = handovers.front().time;
-        const Nanoseconds origin = start + 3 * millisecond;
-        for (int64_t refresh = 1; refreshTime(origin, hertz, refresh) < start + 5 * second;
-             ++refresh) {
-            const Nanoseconds at = refreshTime(origin, hertz, refresh);
-            const auto due = static_cast<uint64_t>((at - first) * 70 / second);
-            ASSERT_EQ(shownAt(handovers, at), due) << hertz << " Hz, refresh " << refresh;
-        }
-        // 70 passes a second, each handed over at its time.
-        EXPECT_EQ(handovers.size(), 358u) << hertz << " Hz";
-    }
-}
-
-TEST(PassClock, SixtyHertzJumpsTwoPassesAtEverySixthRefresh) {
-    const auto handovers = fly(70, 0, second, quickDrawing);
-    const Nanoseconds first = handovers.front().time;
-    std::vector<uint64_t> shown;
-    for (int refresh = 0; refresh < 14; ++refresh) {
-        shown.push_back(shownAt(handovers, first + refreshTime(0, 60, refresh)));
-    }
-    EXPECT_EQ(shown, (std::vector<uint64_t>{0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 14, 15}));
-}
-
-TEST(PassClock, AStallRestartsTheClockWithoutABurst) {
-    // Pass 100 takes a whole second to draw (the process was stopped, say).
-    const auto stalledAt100 = [](uint64_t pass) { return pass == 100 ? second : 25'000; };
-    const auto handovers = fly(70, 0, 5 * second, stalledAt100);
-    const Nanoseconds first = handovers.front().time;
-    Handover resumed{};
-    for (const Handover& handover : handovers) {
-        if (handover.pass <= 99) {
-            EXPECT_EQ(handover.time,
-                      first + static_cast<Nanoseconds>((handover.pass * second + 69) / 70));
-        }
-        if (handover.pass == 100) {
-            resumed = handover;
-        }
-    }
-    // Pass 100 is shown as soon as it is drawn, and the passes after it at 70 a second from
-    // there: no pass is skipped to catch up.
-    ASSERT_EQ(resumed.pass, 100u);
-    EXPECT_EQ(resumed.time, first + (99 * second + 69) / 70 + second);
-    for (int refresh = 0; refresh < 120; ++refresh) {
-        const Nanoseconds at = resumed.time + refreshTime(0, 60, refresh);
-        EXPECT_EQ(shownAt(handovers, at), 100u + static_cast<uint64_t>(refresh) * 70 / 60)
-            << "refresh " << refresh << " after the stall";
-    }
-}
-
-TEST(PassClock, ALateFrameIsSkippedWhenALaterPassIsDue) {
-    PassClock clock(70);
-    using Action = PassStep::Action;
-    struct Case {
-        Nanoseconds now;
+    std::vector<Handover> shows;
+    int64_t now = testCase.at("start").get<int64_t>();
+    for (int64_t pass = 0; now < until; ++pass) {
+        const std::string key = std::to_string(pass);
+        now += slow.contains(key) ? slow.at(key).get<int64_t>()
+                                  : testCase.at("drawing").get<int64_t>();
         PassStep step;
-    };
-    // Pass k is due at ceil(k * 1e9 / 70) ns: 14285715, 28571429, 42857143, ...
-    const Case cases[] = {
-        {0, {Action::show, 0}},
-        {1'000, {Action::wait, 14'285'715}},
-        {14'285'715, {Action::show, 0}},  // pass 1, exactly on time
-        {43'000'000, {Action::skip, 0}},  // pass 2 late: pass 3 is due too
-        {43'000'100, {Action::show, 0}},  // pass 3
-        {43'000'200, {Action::wait, 57'142'858}},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(clock.frameDrawn(c.now), c.step) << "at " << c.now << " ns";
+        while ((step = clock.frameDrawn(nanoseconds(now))).action == PassStep::Action::wait) {
+            ASSERT_GT(untilMicros(step), now);
+            now = untilMicros(step);
+        }
+        if (step.action == PassStep::Action::show) {
+            shows.push_back({now, pass});
+        }
+        ASSERT_EQ(clock.pass(), static_cast<uint64_t>(pass) + 1);
     }
-}
-
-TEST(PassClock, ASlowMachineStillShowsItsFlight) {
-    // Every pass takes 30 ms to draw, longer than two passes at 70 a second.
-    const auto handovers = fly(70, 0, 3 * second, [](uint64_t) { return 30 * millisecond; });
-    ASSERT_GT(handovers.size(), 10u);
-    for (size_t index = 1; index < handovers.size(); ++index) {
-        EXPECT_LE(handovers[index].pass - handovers[index - 1].pass, 5u) << "handover " << index;
-    }
-}
-
-TEST(PassClock, BehindButNotStalledAtMostATwentiethOfASecondOfPassesPlusOneGoUnshown) {
-    // Every frame is drawn 40 ms after its pass was due: behind (later passes are due), yet
-    // never past the stall limit, so the clock never restarts. The rule lets passesPerSecond /
-    // 20 + 1 passes in a row go unshown, then shows one: at 70 a second 4, at 100 6, at 1000 51.
-    struct Case {
-        uint32_t rate;
-        uint64_t skipsInARow;
-    };
-    for (const Case c : {Case{70, 4}, Case{100, 6}, Case{1000, 51}}) {
-        PassClock clock(c.rate);
-        ASSERT_EQ(clock.frameDrawn(0).action, PassStep::Action::show);
-        std::vector<uint64_t> shown;
-        for (uint64_t pass = 1; pass < 4 * (c.skipsInARow + 1); ++pass) {
-            const auto due = static_cast<Nanoseconds>((pass * second + c.rate - 1) / c.rate);
-            if (clock.frameDrawn(due + 40 * millisecond).action == PassStep::Action::show) {
-                shown.push_back(pass);
+    EXPECT_EQ(shows.size(), testCase.at("shows").get<size_t>());
+    for (const json& run : testCase.value("onTime", json::array())) {
+        const auto first = run.at("passes").at(0).get<int64_t>();
+        const auto last = run.at("passes").at(1).get<int64_t>();
+        const auto from = run.at("from").get<int64_t>();
+        std::vector<int64_t> late;
+        for (const Handover& shown : shows) {
+            if (shown.pass >= first && shown.pass <= last &&
+                shown.time != from + ceilDiv((shown.pass - first) * microsPerSecond, rate)) {
+                late.push_back(shown.pass);
             }
         }
-        const uint64_t every = c.skipsInARow + 1;
-        EXPECT_EQ(shown, (std::vector<uint64_t>{every, 2 * every, 3 * every})) << c.rate;
+        EXPECT_EQ(late, std::vector<int64_t>{}) << "passes shown off their time in " << run.dump();
     }
-}
-
-TEST(PassClock, KeepsItsScheduleOverALongFlight) {
-    // Two hours at 1000 passes a second: pass k stays due at exactly k ms.
-    PassClock clock(1000);
-    const uint64_t passes = 2 * 3600 * 1000;
-    for (uint64_t pass = 0; pass < passes; ++pass) {
-        const auto due = static_cast<Nanoseconds>(pass) * millisecond;
-        ASSERT_EQ(clock.frameDrawn(due).action, PassStep::Action::show) << "pass " << pass;
-        if (pass % 1'000'003 == 0) {
-            ASSERT_EQ(clock.frameDrawn(due + 1).until, due + millisecond) << "pass " << pass;
+    if (testCase.contains("maxPassesBetweenShows")) {
+        for (size_t index = 1; index < shows.size(); ++index) {
+            EXPECT_LE(shows[index].pass - shows[index - 1].pass,
+                      testCase.at("maxPassesBetweenShows").get<int64_t>())
+                << "show " << index;
         }
     }
 }
 
-TEST(PassRate, ARefusalShowsTheValueEscapedOnOneLine) {
-    EXPECT_EQ(passRateRefusal("\x1b[2J\nfast\\"),
-              "FLIGHT_PASS_RATE must be a whole number of passes a second from 1 to 1000, or "
-              "\"display\" (it is \"\\x1b[2J\\x0afast\\\\\")");
-    EXPECT_EQ(passRateRefusal(std::string(50, '9')).find(std::string(41, '9')), std::string::npos);
-    EXPECT_NE(passRateRefusal(std::string(50, '9')).find(std::string(40, '9') + "...\""),
-              std::string::npos);
+TEST(PassClock, FollowsTheTableOfCases) {
+    std::ifstream file(FLIGHT_FIXTURES_DIR "/pass_clock.json");
+    ASSERT_TRUE(file) << "cannot read " << FLIGHT_FIXTURES_DIR "/pass_clock.json";
+    const json table = json::parse(file);
+    ASSERT_FALSE(table.at("cases").empty());
+    for (const json& testCase : table.at("cases")) {
+        SCOPED_TRACE(testCase.at("name").get<std::string>());
+        const auto rate = testCase.at("rate").get<uint32_t>();
+        if (testCase.contains("steps")) {
+            checkSteps(rate, testCase.at("steps"));
+        } else if (testCase.contains("refreshes")) {
+            checkRefreshes(rate, testCase);
+        } else if (testCase.contains("lateBy")) {
+            checkLate(rate, testCase);
+        } else if (testCase.contains("drawing")) {
+            checkDrawing(rate, testCase);
+        } else {
+            ADD_FAILURE() << "a case of no kind";
+        }
+    }
 }
 
-TEST(PassRate, ReadsAWholeRateOrDisplay) {
-    struct Case {
-        const char* value;
-        std::optional<PassRate> rate;
-    };
-    const Case cases[] = {
-        {"", PassRate{70, false}},       {"70", PassRate{70, false}},    {"1", PassRate{1, false}},
-        {"1000", PassRate{1000, false}}, {"display", PassRate{0, true}}, {"0", std::nullopt},
-        {"1001", std::nullopt},          {"-5", std::nullopt},           {"60.5", std::nullopt},
-        {" 70", std::nullopt},           {"70hz", std::nullopt},         {"Display", std::nullopt},
-        {"99999999999", std::nullopt},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(parsePassRate(c.value), c.rate) << '"' << c.value << '"';
-    }
+TEST(PassClock, CountsNanosecondsWhereThePageCountsMicroseconds) {
+    // Pass 1 at 70 a second is due at ceil(1e9 / 70) ns; the page's clock rounds it up to the
+    // microsecond after.
+    PassClock clock(70);
+    EXPECT_EQ(clock.frameDrawn(0).action, PassStep::Action::show);
+    EXPECT_EQ(clock.frameDrawn(1'000), (PassStep{PassStep::Action::wait, 14'285'715}));
+    EXPECT_EQ(clock.frameDrawn(14'285'715).action, PassStep::Action::show);
 }
 
 }  // namespace

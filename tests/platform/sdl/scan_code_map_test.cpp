@@ -3,62 +3,56 @@
 #include <SDL_keyboard.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <set>
-#include <vector>
+#include <sstream>
+#include <string>
 
 #include "platform/sdl/keyboard_port.h"
 
 namespace {
 
-TEST(SetOneBytes, KeysEndTheirSequencesWithTheseBytes) {
-    struct Case {
-        SDL_Scancode key;
-        uint8_t press;
-        uint8_t release;
-    };
-    const Case cases[] = {
-        {SDL_SCANCODE_ESCAPE, 0x01, 0x81},
-        {SDL_SCANCODE_1, 0x02, 0x82},
-        {SDL_SCANCODE_0, 0x0B, 0x8B},
-        {SDL_SCANCODE_BACKSPACE, 0x0E, 0x8E},
-        {SDL_SCANCODE_Q, 0x10, 0x90},
-        {SDL_SCANCODE_P, 0x19, 0x99},
-        {SDL_SCANCODE_RETURN, 0x1C, 0x9C},
-        {SDL_SCANCODE_A, 0x1E, 0x9E},
-        {SDL_SCANCODE_GRAVE, 0x29, 0xA9},
-        {SDL_SCANCODE_BACKSLASH, 0x2B, 0xAB},
-        {SDL_SCANCODE_M, 0x32, 0xB2},
-        {SDL_SCANCODE_RSHIFT, 0x36, 0xB6},
-        {SDL_SCANCODE_SPACE, 0x39, 0xB9},
-        {SDL_SCANCODE_F1, 0x3B, 0xBB},
-        {SDL_SCANCODE_F10, 0x44, 0xC4},
-        {SDL_SCANCODE_F11, 0x57, 0xD7},  // F11 and F12 came later and sit apart
-        {SDL_SCANCODE_F12, 0x58, 0xD8},
-        {SDL_SCANCODE_NUMLOCKCLEAR, 0x45, 0xC5},
-        {SDL_SCANCODE_KP_PERIOD, 0x53, 0xD3},
-        {SDL_SCANCODE_NONUSBACKSLASH, 0x56, 0xD6},
-        // E0h-prefixed keys end like their keypad or left-hand twins.
-        {SDL_SCANCODE_UP, 0x48, 0xC8},
-        {SDL_SCANCODE_DELETE, 0x53, 0xD3},
-        {SDL_SCANCODE_KP_ENTER, 0x1C, 0x9C},
-        {SDL_SCANCODE_RCTRL, 0x1D, 0x9D},
-        {SDL_SCANCODE_RALT, 0x38, 0xB8},
-        {SDL_SCANCODE_KP_DIVIDE, 0x35, 0xB5},
-        {SDL_SCANCODE_LGUI, 0x5B, 0xDB},
-        {SDL_SCANCODE_APPLICATION, 0x5D, 0xDD},
-        // E0 2A E0 37 / E0 B7 E0 AA, and E1 1D 45 E1 9D C5 with nothing on release.
-        {SDL_SCANCODE_PRINTSCREEN, 0x37, 0xAA},
-        {SDL_SCANCODE_PAUSE, 0xC5, 0x00},
-        // Not on a PC keyboard: nothing sent.
-        {SDL_SCANCODE_UNKNOWN, 0x00, 0x00},
-        {SDL_SCANCODE_F13, 0x00, 0x00},
-        {SDL_SCANCODE_AUDIONEXT, 0x00, 0x00},
-        {static_cast<SDL_Scancode>(SDL_NUM_SCANCODES + 5), 0x00, 0x00},
-    };
-    for (const Case& c : cases) {
-        const SetOneBytes bytes = setOneBytes(c.key);
-        EXPECT_EQ(bytes.press, c.press) << SDL_GetScancodeName(c.key);
-        EXPECT_EQ(bytes.release, c.release) << SDL_GetScancodeName(c.key);
+nlohmann::json scanCodeTable() {
+    std::ifstream file(FLIGHT_FIXTURES_DIR "/scan_codes.json");
+    if (!file) {
+        ADD_FAILURE() << "cannot read " << FLIGHT_FIXTURES_DIR "/scan_codes.json";
+        return {{"keys", nlohmann::json::array()}, {"port", nlohmann::json::array()}};
+    }
+    return nlohmann::json::parse(file);
+}
+
+// The table's keys, by their KeyboardEvent.code.
+std::map<std::string, SDL_Scancode> keysByCode(const nlohmann::json& table) {
+    std::map<std::string, SDL_Scancode> keys;
+    for (const nlohmann::json& key : table.at("keys")) {
+        keys[key.at(0).get<std::string>()] = static_cast<SDL_Scancode>(key.at(1).get<int>());
+    }
+    return keys;
+}
+
+// By the table of cases that the page's key codes read too; every key missing from it sends
+// nothing.
+TEST(SetOneBytes, KeysEndTheirSequencesWithTheBytesOfTheTable) {
+    const nlohmann::json table = scanCodeTable();
+    ASSERT_FALSE(table.at("keys").empty());
+    std::set<int> listed;
+    for (const nlohmann::json& key : table.at("keys")) {
+        const auto scancode = static_cast<SDL_Scancode>(key.at(1).get<int>());
+        listed.insert(scancode);
+        const SetOneBytes bytes = setOneBytes(scancode);
+        EXPECT_EQ((std::array{int{bytes.press}, int{bytes.release}}),
+                  (std::array{key.at(2).get<int>(), key.at(3).get<int>()}))
+            << key.at(0) << " (" << SDL_GetScancodeName(scancode) << ")";
+    }
+    for (int scancode = 0; scancode < SDL_NUM_SCANCODES + 8; ++scancode) {
+        if (!listed.contains(scancode)) {
+            const SetOneBytes bytes = setOneBytes(static_cast<SDL_Scancode>(scancode));
+            EXPECT_EQ((std::array{int{bytes.press}, int{bytes.release}}), (std::array{0, 0}))
+                << "scancode " << scancode;
+        }
     }
 }
 
@@ -195,44 +189,19 @@ TEST(SetOneBytes, EveryStandardKeyHasAMakeCodeAndABreakCode) {
 }
 
 TEST(KeyboardPort, HoldsTheLastByteTheKeyboardSent) {
-    struct Event {
-        SDL_Scancode key;
-        bool down;
-    };
-    struct Case {
-        const char* name;
-        std::vector<Event> events;
-        uint8_t lastByte;
-    };
-    const Case cases[] = {
-        {"nothing pressed yet", {}, 0x00},
-        {"Esc held", {{SDL_SCANCODE_ESCAPE, true}}, 0x01},
-        {"Esc repeating", {{SDL_SCANCODE_ESCAPE, true}, {SDL_SCANCODE_ESCAPE, true}}, 0x01},
-        {"Esc tapped", {{SDL_SCANCODE_ESCAPE, true}, {SDL_SCANCODE_ESCAPE, false}}, 0x81},
-        {"another key after Esc", {{SDL_SCANCODE_ESCAPE, true}, {SDL_SCANCODE_A, true}}, 0x1E},
-        {"Esc held while another key is let go",
-         {{SDL_SCANCODE_A, true}, {SDL_SCANCODE_ESCAPE, true}, {SDL_SCANCODE_A, false}},
-         0x9E},
-        {"a key no PC keyboard has changes nothing",
-         {{SDL_SCANCODE_ESCAPE, true}, {SDL_SCANCODE_AUDIONEXT, true}},
-         0x01},
-        {"Pause sends nothing on release",
-         {{SDL_SCANCODE_PAUSE, true}, {SDL_SCANCODE_PAUSE, false}},
-         0xC5},
-        {"Print Screen's release ends in AAh",
-         {{SDL_SCANCODE_PRINTSCREEN, true}, {SDL_SCANCODE_PRINTSCREEN, false}},
-         0xAA},
-    };
-    for (const Case& c : cases) {
+    const nlohmann::json table = scanCodeTable();
+    const std::map<std::string, SDL_Scancode> keys = keysByCode(table);
+    ASSERT_FALSE(table.at("port").empty());
+    for (const nlohmann::json& testCase : table.at("port")) {
+        SCOPED_TRACE(testCase.at(0).get<std::string>());
         KeyboardPort port;
-        for (const Event& event : c.events) {
-            if (event.down) {
-                port.keyDown(event.key);
-            } else {
-                port.keyUp(event.key);
-            }
+        std::istringstream events(testCase.at(1).get<std::string>());
+        for (std::string event; events >> event;) {
+            const SDL_Scancode key = keys.at(event.substr(1));
+            ASSERT_TRUE(event[0] == '+' || event[0] == '-') << event;
+            event[0] == '+' ? port.keyDown(key) : port.keyUp(key);
         }
-        EXPECT_EQ(port.lastByte(), c.lastByte) << c.name;
+        EXPECT_EQ(port.lastByte(), testCase.at(2).get<int>());
     }
 }
 
