@@ -20,9 +20,7 @@
 #include "engine/sine_table.h"
 #include "engine/texture_fill.h"
 #include "platform/scripted/scripted_platform.h"
-#include "scenes/checkerfly/checkerfly_scene.h"
-#include "scenes/mazewalk/mazewalk_scene.h"
-#include "scenes/plasmafly/plasmafly_scene.h"
+#include "scenes/program_list.h"
 
 namespace {
 
@@ -178,8 +176,9 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    if (!registerScene<CheckerflyScene>("checkerfly") ||
-        !registerScene<PlasmaflyScene>("plasmafly") || !registerScene<MazewalkScene>("mazewalk")) {
+    if (!forEachProgram([]<SceneProfile Scene>(const ProgramInfo& program) {
+            return registerScene<Scene>(program.name);
+        })) {
         return 1;
     }
     benchmark::AddCustomContext("render_path", renderPathName(widestRenderPath()));

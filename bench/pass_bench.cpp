@@ -25,9 +25,7 @@
 #include "engine/plane_renderer.h"
 #include "engine/run_scene.h"
 #include "platform/scripted/scripted_platform.h"
-#include "scenes/checkerfly/checkerfly_scene.h"
-#include "scenes/mazewalk/mazewalk_scene.h"
-#include "scenes/plasmafly/plasmafly_scene.h"
+#include "scenes/program_list.h"
 #include "tools/flightcap/input_script.h"
 #include "tools/flightcap/usage_error.h"
 
@@ -152,13 +150,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     const bool shipped = path == "shipped";
-    if (program == "checkerfly") {
-        fly<CheckerflyScene>(steps, shipped, flights);
-    } else if (program == "plasmafly") {
-        fly<PlasmaflyScene>(steps, shipped, flights);
-    } else if (program == "mazewalk") {
-        fly<MazewalkScene>(steps, shipped, flights);
-    } else {
+    // Flies the program of that name; true where there is none.
+    const bool unknown = forEachProgram([&]<SceneProfile Scene>(const ProgramInfo& entry) {
+        if (program != entry.name) {
+            return true;
+        }
+        fly<Scene>(steps, shipped, flights);
+        return false;
+    });
+    if (unknown) {
         std::fprintf(stderr, "flight_pass_bench: no program '%s'\n", program.c_str());
         return 2;
     }

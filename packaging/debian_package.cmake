@@ -39,10 +39,10 @@ string(CONCAT CPACK_DEBIAN_PROGRAMS_DESCRIPTION
 # The flight recorder.
 set(CPACK_DEBIAN_FLIGHTCAP_PACKAGE_NAME ${FLIGHT_PACKAGE_flightcap_NAME})
 set(CPACK_DEBIAN_FLIGHTCAP_PACKAGE_SECTION graphics)
-set(CPACK_COMPONENT_FLIGHTCAP_DESCRIPTION
-    "flight recorder of checkerfly, plasmafly and mazewalk")
+flight_join_words(program_names and ${programs})
+set(CPACK_COMPONENT_FLIGHTCAP_DESCRIPTION "flight recorder of ${program_names}")
 string(CONCAT CPACK_DEBIAN_FLIGHTCAP_DESCRIPTION
-    "flight recorder of checkerfly, plasmafly and mazewalk\n"
+    "flight recorder of ${program_names}\n"
     "flightcap flies the scenes of the three flight programs (package\n"
     "flight-demos) headless, exactly as the programs fly them, and writes their\n"
     "frames as hashes, raw data, PNG pictures, animated GIFs or videos (MP4 with\n"

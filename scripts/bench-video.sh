@@ -42,7 +42,7 @@ flightcap=$PWD/build/release/tools/flightcap/flightcap
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 passes=4200
-scenes=(checkerfly plasmafly mazewalk)
+mapfile -t scenes < <(scripts/program_names.sh)
 kinds=(mp4 webm small mkv)
 file_of() {
     case "$2" in

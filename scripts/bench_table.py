@@ -8,9 +8,12 @@ import json
 import statistics
 import sys
 from collections import defaultdict
+from pathlib import Path
 
 PATHS = ["shipped", "avx2", "sse2", "scalar", "reference"]
-SCENES = ["checkerfly", "plasmafly", "mazewalk"]
+# The programs' order, as the build that scripts/bench.sh runs lists them.
+with open(Path(__file__).resolve().parents[1] / "build/release/programs.json") as listed:
+    SCENES = [program["name"] for program in json.load(listed)]
 CAMERAS = ["start", "floor", "ceiling", "heading0", "wrapped"]
 
 

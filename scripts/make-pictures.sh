@@ -16,7 +16,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$out"
 
-for program in checkerfly plasmafly mazewalk; do
+for program in $(scripts/program_names.sh); do
     "$flightcap" "$program" --frames 100 --png "$work/$program" --shots 99
     mv "$work/$program/frame-00099.png" "$out/$program.png"
 done

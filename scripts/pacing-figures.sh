@@ -6,5 +6,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/configure.sh release >/dev/null
-cmake --build --preset release --target checkerfly plasmafly mazewalk flightcap >/dev/null
+mapfile -t programs < <(scripts/program_names.sh)
+cmake --build --preset release --target "${programs[@]}" flightcap >/dev/null
 exec python3 scripts/pacing_figures.py build/release "${1:-5}"

@@ -9,6 +9,7 @@ the first picture in the window (xwd polled as fast as it goes, about every 20 m
 Medians of REPETITIONS runs (default 5), one program after another, printed as a Markdown table.
 """
 
+import json
 import os
 import statistics
 import subprocess
@@ -21,8 +22,6 @@ from observed_program import RunningProgram, measure_rate  # noqa: E402
 from recorded_flight import Recorder  # noqa: E402
 from window_picture import read_xwd  # noqa: E402
 from x_session import TestFailure, XSession  # noqa: E402
-
-PROGRAMS = ("checkerfly", "plasmafly", "mazewalk")
 
 
 def pace(session, program, flightcap, scene):
@@ -74,7 +73,9 @@ def main(arguments):
     flightcap = os.path.join(build, "tools", "flightcap", "flightcap")
     rows = []
     with XSession("1280x1024x24") as session:
-        for scene in PROGRAMS:
+        with open(os.path.join(build, "programs.json")) as listed:
+            programs = [program["name"] for program in json.load(listed)]
+        for scene in programs:
             program = os.path.join(build, "scenes", scene)
             runs = [pace(session, program, flightcap, scene) for _ in range(repetitions)]
             starts = [first_picture(session, program) for _ in range(repetitions)]

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs one command; every argument after its name is the command's own:
-#   scripts/run.sh checkerfly|plasmafly|mazewalk [OPTION...]    the desktop program
-#   scripts/run.sh flightcap [ARGUMENT...]                      the flight recorder
+#   scripts/run.sh PROGRAM [OPTION...]       the desktop program (scenes/programs.cmake names them)
+#   scripts/run.sh flightcap [ARGUMENT...]   the flight recorder
 # (scripts/run.sh checkerfly --help lists a program's options, scripts/run.sh flightcap --help
 # the recorder's.) Installs only the Debian packages of the "run" group (scripts/setup.sh run)
 # and builds in build/run. Where the program finds no display to open its window on, the flight
@@ -10,13 +10,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 command=${1:-}
-case "$command" in
-    checkerfly|plasmafly|mazewalk|flightcap) shift ;;
-    *)
-        echo "usage: scripts/run.sh checkerfly|plasmafly|mazewalk [program options]" >&2
-        echo "       scripts/run.sh flightcap [flightcap arguments]" >&2
-        exit 2 ;;
-esac
+mapfile -t programs < <(scripts/program_names.sh)
+known=false
+for name in "${programs[@]}" flightcap; do
+    if [ "$command" = "$name" ]; then known=true; fi
+done
+if ! $known; then
+    echo "usage: scripts/run.sh $(IFS='|'; echo "${programs[*]}") [program options]" >&2
+    echo "       scripts/run.sh flightcap [flightcap arguments]" >&2
+    exit 2
+fi
+shift
 scripts/setup.sh run
 scripts/configure.sh run >/dev/null
 if [ "$command" = flightcap ]; then

@@ -11,5 +11,6 @@ esac
 scripts/setup.sh
 scripts/configure.sh web >/dev/null
 cmake --build --preset web >/dev/null
-echo "checkerfly, plasmafly and mazewalk: http://127.0.0.1:$port/"
+mapfile -t programs < <(scripts/program_names.sh)
+echo "$(printf '%s, ' "${programs[@]}" | sed 's/, $//; s/\(.*\), /\1 and /'): http://127.0.0.1:$port/"
 exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build/web/site

@@ -10,8 +10,8 @@ add_executable(engine_tests
     ${CMAKE_CURRENT_LIST_DIR}/engine/run_scene_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/engine/render_paths_test.cpp)
 flight_target_headers(engine_tests PRIVATE tests/engine)
-target_link_libraries(engine_tests PRIVATE flight_scenes flight_platform_scripted flight_warnings
-    GTest::gtest_main)
+target_link_libraries(engine_tests PRIVATE flight_program_list flight_platform_scripted
+    flight_warnings GTest::gtest_main)
 gtest_discover_tests(engine_tests DISCOVERY_TIMEOUT 60 ${FLIGHT_SUITE_PROPERTIES})
 
 # The platform interface's own rules, which every platform shares.

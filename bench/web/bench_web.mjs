@@ -15,7 +15,7 @@ import { serveFolder } from "./site_server.mjs";
 
 const [site, passBench, script, roundsText] = process.argv.slice(2);
 const rounds = Number(roundsText);
-const programs = ["checkerfly", "plasmafly", "mazewalk"];
+const programs = JSON.parse(readFileSync(`${site}/programs.json`, "utf8")).map((p) => p.name);
 const scriptText = readFileSync(script, "utf8");
 
 const median = (values) => {

@@ -5,6 +5,7 @@ The two must be identical byte for byte.
 
 usage: parity_test.py FLIGHTCAP DOS_BUILD_DIR INPUT_SCRIPT"""
 
+import json
 import struct
 import sys
 import tempfile
@@ -16,11 +17,6 @@ from dosbox import STATUS_LINES, DosDrive  # noqa: E402
 from flightcap_files import (FRAME_BYTES, PALETTE_BYTES, fly_raw, read_frames,  # noqa: E402
                              read_palette)
 
-SCENES = [
-    ("checkerfly", "CHECKFLY.OUT"),
-    ("plasmafly", "PLASMFLY.OUT"),
-    ("mazewalk", "MAZEWALK.OUT"),
-]
 
 
 def script_steps(path):
@@ -72,4 +68,7 @@ class ParityTest(unittest.TestCase):
 
 if __name__ == "__main__":
     FLIGHTCAP, DOS_BUILD, SCRIPT = sys.argv[1], Path(sys.argv[2]), sys.argv[3]
+    # Each program of the DOS build, and the file RECORDER.COM names after its DOS program.
+    SCENES = [(program["name"], program["dosFile"].replace(".COM", ".OUT"))
+              for program in json.loads((DOS_BUILD / "programs.json").read_text())]
     unittest.main(argv=sys.argv[:1])

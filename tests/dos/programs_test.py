@@ -6,6 +6,7 @@ keyboard buffer empty.
 
 usage: programs_test.py FLIGHTCAP DOS_BUILD_DIR"""
 
+import json
 import os
 import subprocess
 import sys
@@ -22,12 +23,9 @@ from dosbox import STATUS_LINES, DosDrive  # noqa: E402
 from flightcap_files import fly_raw, read_frames, read_palette, widened  # noqa: E402
 from x_session import XSession  # noqa: E402
 
-# program, its .COM file, the video mode it leaves
-PROGRAMS = [
-    ("checkerfly", "CHECKFLY.COM", 0x03),
-    ("plasmafly", "PLASMFLY.COM", 0x03),
-    ("mazewalk", "MAZEWALK.COM", 0x13),
-]
+# The video mode a program leaves: text mode, but where its scene keeps its own.
+END_MODES = {"mazewalk": 0x13}
+TEXT_MODE = 0x03
 # The motion made before the program starts, in steps (sums: 36 right, 16 away from the user).
 MOTION = [(20, -10), (16, -6)]
 RECORDED_PASSES = 400  # about 25 s of flight at the fixed cycles: far more than a run lasts
@@ -222,10 +220,15 @@ class ProgramsTest(unittest.TestCase):
                 dosbox.wait()
         mode, screen = drive.display()
         self.assertEqual(mode, 0x03)
-        self.assertIn("Type CHECKFLY, PLASMFLY or MAZEWALK to start a program, MENU for this "
-                      "menu", screen)
+        commands = [com.split(".")[0] for _, com, _ in PROGRAMS]
+        self.assertIn(f"Type {', '.join(commands[:-1])} or {commands[-1]} to start a program,",
+                      screen)
+        self.assertIn("MENU for this menu, or EXIT to leave DOSBox.", screen)
 
 
 if __name__ == "__main__":
     FLIGHTCAP, DOS_BUILD = sys.argv[1], Path(sys.argv[2])
+    # Each program of the DOS build: its name, its .COM file, the video mode it leaves.
+    PROGRAMS = [(program["name"], program["dosFile"], END_MODES.get(program["name"], TEXT_MODE))
+                for program in json.loads((DOS_BUILD / "programs.json").read_text())]
     unittest.main(argv=sys.argv[:1])

@@ -4,6 +4,7 @@ conventional memory, and each program needs more for its scene state.
 
 usage: refusal_test.py DOS_BUILD_DIR"""
 
+import json
 import re
 import sys
 import unittest
@@ -12,7 +13,6 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from dosbox import STATUS_LINES, DosDrive  # noqa: E402
 
-PROGRAMS = ["CHECKFLY.COM", "PLASMFLY.COM", "MAZEWALK.COM"]
 MESSAGE = re.compile(r"^This program needs (\d+) KiB of free conventional memory\.$", re.M)
 
 
@@ -54,4 +54,6 @@ class RefusalTest(unittest.TestCase):
 
 if __name__ == "__main__":
     DOS_BUILD = Path(sys.argv[1])
+    PROGRAMS = [program["dosFile"]
+                for program in json.loads((DOS_BUILD / "programs.json").read_text())]
     unittest.main(argv=sys.argv[:1])

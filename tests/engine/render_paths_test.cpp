@@ -17,7 +17,7 @@
 #include "engine/sine_table.h"
 #include "scenes/checkerfly/checkerfly_scene.h"
 #include "scenes/mazewalk/mazewalk_scene.h"
-#include "scenes/plasmafly/plasmafly_scene.h"
+#include "scenes/program_list.h"
 #include "tests/engine/drawing_profile.h"
 
 namespace {
@@ -111,21 +111,21 @@ class RenderPathsTest : public ::testing::Test {
     std::unique_ptr<TextureBlock> block = std::make_unique<TextureBlock>();
 };
 
-using Scenes = ::testing::Types<CheckerflyScene, PlasmaflyScene, MazewalkScene, DepthXorProfile>;
+// Every program's scene, and the rule without a chunk form.
+using Scenes = ProgramScenes<::testing::Types, DepthXorProfile>;
 
 class SceneNames {
   public:
     template <typename P>
     static std::string GetName(int) {
-        if constexpr (std::is_same_v<P, CheckerflyScene>) {
-            return "checkerfly";
-        } else if constexpr (std::is_same_v<P, PlasmaflyScene>) {
-            return "plasmafly";
-        } else if constexpr (std::is_same_v<P, MazewalkScene>) {
-            return "mazewalk";
-        } else {
-            return "depthXor";
-        }
+        std::string name = "depthXor";
+        forEachProgram([&]<SceneProfile Scene>(const ProgramInfo& program) {
+            if constexpr (std::is_same_v<Scene, P>) {
+                name = program.name;
+            }
+            return true;
+        });
+        return name;
     }
 };
 

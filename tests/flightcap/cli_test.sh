@@ -161,7 +161,7 @@ grep -q "frame 1 $second" "$work/h1" || fail "frames.bin does not match the hash
 # Readings at the 16-bit limits drive heading, horizon and speed through every wrap (the
 # sanitizer build runs this too); mazewalk's -32679 takes its horizon to -32767.
 printf -- '-32768 32767 65535 0\n32767 -32768 65535 0\n0 -32679 0 0\n-1 -1 1 0\n0 0 7 0\n' >"$work/wild.txt"
-for scene in checkerfly plasmafly mazewalk; do
+for scene in $("$(dirname "$0")/../../scripts/program_names.sh"); do
     "$flightcap" "$scene" --input "$work/wild.txt" --hash >"$work/wild.out" 2>"$work/err" ||
         fail "$scene: wild script failed: $(cat "$work/err")"
     [ "$(wc -l <"$work/wild.out")" -eq 5 ] || fail "$scene: wild script: expected 5 frames"

@@ -3,6 +3,7 @@
 Usage: pictures_test.py FLIGHTCAP
 """
 
+import json
 import os
 import signal
 import struct
@@ -24,7 +25,9 @@ from flightcap_files import fly_raw, read_frames, read_palette, widened  # noqa:
 
 FLIGHTCAP = None
 WIDTH, HEIGHT = 320, 200
-SCENES = ("checkerfly", "plasmafly", "mazewalk")
+# Every program's scene, from the build's list of the programs.
+SCENES = tuple(program["name"] for program in
+               json.loads(Path(os.environ["FLIGHT_PROGRAMS"]).read_text()))
 
 # Turns both ways, climbs and dives, holds the buttons, and sees a key that does not end it.
 SCRIPT = "".join(

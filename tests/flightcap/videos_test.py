@@ -30,7 +30,9 @@ FLIGHTCAP = None
 FFMPEG = "/usr/bin/ffmpeg"
 FFPROBE = "/usr/bin/ffprobe"
 WIDTH, HEIGHT = 320, 200
-SCENES = ("checkerfly", "plasmafly", "mazewalk")
+# Every program's scene, from the build's list of the programs.
+SCENES = tuple(program["name"] for program in
+               json.loads(Path(os.environ["FLIGHT_PROGRAMS"]).read_text()))
 
 # A turning, climbing flight with the buttons held: the content that costs a lossy coder most.
 SCRIPT = "".join(f"{h} {v} {b} 0\n" for h, v, b in [(9, -3, 1), (14, 2, 1), (-6, 5, 0), (20, -4, 2),

@@ -6,6 +6,7 @@ none on FFmpeg's libraries in flight-demos; the MIT licence in each package's co
 the metainfo; lintian without errors; desktop-file-validate and appstreamcli validate passing.
 Prints each package's size, downloaded and installed."""
 import gzip
+import json
 import subprocess
 import sys
 import tempfile
@@ -14,7 +15,7 @@ from pathlib import Path
 
 from PIL import Image
 
-PROGRAMS = {"checkerfly": "CHECKFLY.COM", "plasmafly": "PLASMFLY.COM", "mazewalk": "MAZEWALK.COM"}
+PROGRAMS = {}  # each program's name and its DOS file, from the package build's list
 ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
 
 
@@ -28,6 +29,8 @@ class PackageTest(unittest.TestCase):
         built = subprocess.run([SOURCE / "scripts/package.sh"], capture_output=True, text=True)
         if built.returncode != 0:
             raise AssertionError(f"package.sh failed:\n{built.stdout}{built.stderr}")
+        listed = json.loads((SOURCE / "build/packaging/programs.json").read_text())
+        PROGRAMS.update((program["name"], program["dosFile"]) for program in listed)
         debs = [SOURCE / line for line in built.stdout.splitlines() if line.endswith(".deb")]
         cls.debs = {run("dpkg-deb", "-f", str(deb), "Package").strip(): deb for deb in debs}
         if sorted(cls.debs) != ["flight-demos", "flightcap"]:
@@ -156,7 +159,9 @@ class PackageTest(unittest.TestCase):
         # DOSBox starts the menu on the installed programs.
         conf = (share / "dos/dosbox.conf").read_text()
         self.assertIn('mount c "/usr/share/flight-demos/dos"\nc:\nMENU', conf)
-        self.assertIn(b"\r\nMAZEWALK\r\n", (share / "dos/MENU.BAT").read_bytes())
+        menu = (share / "dos/MENU.BAT").read_bytes()
+        for com in PROGRAMS.values():
+            self.assertIn(b"\r\n" + com.split(".")[0].encode() + b"\r\n", menu)
 
     def test_lintian_finds_no_errors(self):
         lint = subprocess.run(["lintian", "--fail-on", "error", *map(str, self.debs.values())],

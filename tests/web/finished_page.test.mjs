@@ -16,7 +16,7 @@ import { after, before, describe, test } from "node:test";
 import { launchChromium, launchFirefox } from "./browser.mjs";
 import { firstDifference, recordFlight } from "./flightcap_files.mjs";
 import { act, readCanvas } from "./page_driver.mjs";
-import { serveFolder } from "./site_server.mjs";
+import { serveFolder, siteProgramNames } from "./site_server.mjs";
 
 const siteDir = process.env.SITE_DIR;
 const flightcap = process.env.FLIGHTCAP;
@@ -376,7 +376,7 @@ test("the front page shows each program's picture, flightcap's frame of pass 99,
     const page = await browsers.chromium.newPage();
     try {
         await page.goto(`${server.url}/index.html`);
-        for (const program of ["checkerfly", "plasmafly", "mazewalk"]) {
+        for (const program of siteProgramNames(siteDir)) {
             const pixels = await page.evaluate(async (name) => {
                 const image = document.querySelector(`img[src="pictures/${name}.png"]`);
                 await image.decode();

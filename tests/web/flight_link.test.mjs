@@ -82,10 +82,12 @@ test("bad fragments are refused with a message that says what is wrong", async (
             new RegExp(`characters long; a shared flight is at most ${maxFragmentLength}`)],
         ["unpacks too far", `flight.1.checkerfly.${bomb}`, /unpacks to more than/],
     ];
+    // A site of two programs: a link of the other is sent on to its page.
+    const site = ["checkerfly", "plasmafly"];
     for (const [name, fragment, message] of cases) {
-        await assert.rejects(decodeFlight(fragment, "checkerfly"), message, name);
+        await assert.rejects(decodeFlight(fragment, "checkerfly", site), message, name);
     }
-    const otherProgram = await decodeFlight(`flight.1.plasmafly.${data}`, "checkerfly")
+    const otherProgram = await decodeFlight(`flight.1.plasmafly.${data}`, "checkerfly", site)
         .catch((error) => error);
     assert.equal(otherProgram.program, "plasmafly", "names the page that replays it");
 });

@@ -1,4 +1,4 @@
-// The three programs' pages in headless Chromium, served from the built site on 127.0.0.1:
+// The programs' pages in headless Chromium, served from the built site on 127.0.0.1:
 // each page's first frame and a steered flight, read back from the canvas, equal the flight
 // recorder's frames for the readings the page handed the program; holding Esc ends it.
 //
@@ -10,15 +10,15 @@ import { before, describe, test } from "node:test";
 import { firstDifference, recordFlight } from "./flightcap_files.mjs";
 import { act, firstFrameShown, openPage as openPageIn, readCanvas } from "./page_driver.mjs";
 import { browser, server, serveSiteInChromium } from "./served_site.mjs";
+import { siteProgramNames } from "./site_server.mjs";
 
 const siteDir = process.env.SITE_DIR;
 const flightcap = process.env.FLIGHTCAP;
 
-const programs = [
-    { name: "checkerfly", textMode: true },
-    { name: "plasmafly", textMode: true },
-    { name: "mazewalk", textMode: false },
-];
+// Every program of the site; each ends in text mode but mazewalk, whose scene keeps its last
+// frame on the screen.
+const programs = (siteDir ? siteProgramNames(siteDir) : [])
+    .map((name) => ({ name, textMode: name !== "mazewalk" }));
 
 // Held frame by frame, one pass a refresh, unless the test asks otherwise.
 const openPage = (program, query = "?test&rate=display") =>

@@ -1,6 +1,12 @@
 // Serves a folder on 127.0.0.1 at a free port, with Python's static file server: the way the
 // README serves the site, and no more than any web server does.
 import { spawn } from "node:child_process";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+
+// The names of the programs whose pages the built site in `siteDir` holds, in their order.
+export const siteProgramNames = (siteDir) =>
+    JSON.parse(readFileSync(join(siteDir, "programs.json"), "utf8")).map((program) => program.name);
 
 export async function serveFolder(folder) {
     const server = spawn(

@@ -3,10 +3,11 @@
 // every scene, reports the flight's size and duration, and draws sampled frames into a canvas;
 // each colour channel of those frames must reach the mark against the exact frames.
 //
-// Needs FLIGHTCAP (the recorder) in the environment; run_videos_e2e.sh sets it.
+// Needs FLIGHTCAP (the recorder) and FLIGHT_PROGRAMS in the environment; run_videos_e2e.sh sets
+// the first, the test's definition the second.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -18,7 +19,8 @@ import { browsers, channelPsnrs, drawFrames } from "./video_drawing.mjs";
 const flightcap = process.env.FLIGHTCAP;
 const passes = 35; // half a second at 70 frames a second: one sample run, the whole video
 const sampled = [0, 11, 23, 34];
-const scenes = ["checkerfly", "plasmafly", "mazewalk"];
+// Every program's scene, from the build's list (FLIGHT_PROGRAMS, its programs.json).
+const scenes = JSON.parse(readFileSync(process.env.FLIGHT_PROGRAMS, "utf8")).map((p) => p.name);
 const mark = 38;
 
 // file, options, the mark each channel must reach as a browser draws it

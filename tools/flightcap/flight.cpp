@@ -2,16 +2,17 @@
 
 #include <memory>
 
-#include "scenes/checkerfly/checkerfly_scene.h"
-#include "scenes/mazewalk/mazewalk_scene.h"
-#include "scenes/plasmafly/plasmafly_scene.h"
+#include "scenes/program_list.h"
 
 const std::vector<SceneEntry>& sceneEntries() {
-    static const std::vector<SceneEntry> entries = {
-        {"checkerfly", &runScene<CheckerflyScene>},
-        {"plasmafly", &runScene<PlasmaflyScene>},
-        {"mazewalk", &runScene<MazewalkScene>},
-    };
+    static const std::vector<SceneEntry> entries = [] {
+        std::vector<SceneEntry> list;
+        forEachProgram([&]<SceneProfile Scene>(const ProgramInfo& program) {
+            list.push_back({program.name, &runScene<Scene>});
+            return true;
+        });
+        return list;
+    }();
     return entries;
 }
 

@@ -18,7 +18,7 @@ struct SceneEntry {
     SceneRunner run;
 };
 
-// checkerfly, plasmafly and mazewalk, in that order.
+// Every program's scene, in the order of the programs' definitions.
 const std::vector<SceneEntry>& sceneEntries();
 // nullptr for an unknown name.
 const SceneEntry* findScene(const std::string& name);

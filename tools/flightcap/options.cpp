@@ -3,6 +3,7 @@
 #include <set>
 #include <string_view>
 
+#include "scenes/program_list.h"
 #include "tools/flightcap/flight.h"
 #include "tools/flightcap/shown_text.h"
 #include "tools/flightcap/usage_error.h"
@@ -20,7 +21,8 @@ const char* const helpText =
        flightcap --help | --version
 
 Runs one program's scene headless, exactly as the program runs it, and writes what it showed.
-SCENE is checkerfly, plasmafly or mazewalk.
+)"
+    "SCENE is " FLIGHT_PROGRAM_CHOICES R"(.
 
 Live recording (instead of input and output):
   --record SCRIPT  opens the program's desktop window and flies the scene there with the real
@@ -247,7 +249,7 @@ const OptionRule* ruleOf(const std::string& name) {
 void requireKnownScene(const std::string& scene) {
     if (findScene(scene) == nullptr) {
         throw UsageError("unknown scene '" + shownText(scene) +
-                         "': choose checkerfly, plasmafly or mazewalk");
+                         "': choose " FLIGHT_PROGRAM_CHOICES);
     }
 }
 
@@ -358,8 +360,7 @@ void checkCombination(Reading& reading) {
         return;
     }
     if (options.scene.empty()) {
-        throw UsageError(
-            "no scene given: checkerfly, plasmafly or mazewalk (see flightcap --help)");
+        throw UsageError("no scene given: " FLIGHT_PROGRAM_CHOICES " (see flightcap --help)");
     }
     requireKnownScene(options.scene);
     if (options.record || options.play) {

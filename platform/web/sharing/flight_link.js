@@ -20,7 +20,6 @@
 import { maxPasses, Readings } from "./flight_recording.js";
 
 export const linkVersion = 1;
-export const programs = ["checkerfly", "plasmafly", "mazewalk"];
 
 // Chromium takes addresses up to 2 MiB; a longer link could not be opened anyway.
 export const maxFragmentLength = 2 * 1024 * 1024;
@@ -262,8 +261,9 @@ export async function encodeFlight(program, readings) {
     return `flight.${linkVersion}.${program}.${data}`;
 }
 
-// The flight in `fragment` (without "#") for the page of `program`; throws LinkError.
-export async function decodeFlight(fragment, program) {
+// The flight in `fragment` (without "#") for the page of `program`, one of the site's
+// `sitePrograms`; throws LinkError.
+export async function decodeFlight(fragment, program, sitePrograms = [program]) {
     if (fragment.length > maxFragmentLength) {
         throw new LinkError(`This link is ${fragment.length} characters long; a shared ` +
             `flight is at most ${maxFragmentLength}.`);
@@ -279,7 +279,7 @@ export async function decodeFlight(fragment, program) {
             `this page reads version ${linkVersion}.`);
     }
     if (linkProgram !== program) {
-        if (programs.includes(linkProgram)) {
+        if (sitePrograms.includes(linkProgram)) {
             throw new LinkError(`This link holds a flight of ${linkProgram}, and this is ` +
                 `${program}'s page.`, linkProgram);
         }

@@ -5,8 +5,7 @@
 //
 // Every message about a link or a file is set as text, never as markup: both come from outside.
 
-import { decodeFlight, encodeFlight, LinkError, maxFragmentLength, programs }
-    from "./flight_link.js";
+import { decodeFlight, encodeFlight, LinkError, maxFragmentLength } from "./flight_link.js";
 import { FlightRecorder, maxPasses } from "./flight_recording.js";
 import { Replay } from "./flight_replay.js";
 import { flightOfScript, formatScript, maxScriptBytes, parseScript, readFileBytes, ScriptError,
@@ -33,6 +32,8 @@ export class FlightSharing {
     // and returns the pacer of its passes.
     constructor(program, canvas, fly) {
         this.program = program;
+        // Every program of the site (the page's data-programs), whose links this page sends on.
+        this.sitePrograms = canvas.dataset.programs.split(" ");
         this.fly = fly;
         this.recorder = null;
         this.replay = null;
@@ -139,14 +140,14 @@ export class FlightSharing {
             return;
         }
         try {
-            const readings = await decodeFlight(fragment, this.program);
+            const readings = await decodeFlight(fragment, this.program, this.sitePrograms);
             this.say("");
             this.startReplay(readings);
         } catch (error) {
             if (!(error instanceof LinkError)) {
                 throw error;
             }
-            this.refuse(error.message, error.program && programs.includes(error.program)
+            this.refuse(error.message, error.program && this.sitePrograms.includes(error.program)
                 ? { text: `Replay it on ${error.program}'s page.`,
                     href: `${error.program}.html${location.search}#${fragment}` }
                 : null);

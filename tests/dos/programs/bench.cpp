@@ -8,9 +8,7 @@
 
 #include "engine/run_scene.h"
 #include "platform/dos/dos_services.h"
-#include "scenes/checkerfly/checkerfly_scene.h"
-#include "scenes/mazewalk/mazewalk_scene.h"
-#include "scenes/plasmafly/plasmafly_scene.h"
+#include "scenes/program_list.h"
 #include "tests/dos/programs/dos_file.h"
 
 namespace {
@@ -123,11 +121,14 @@ char* timeScene(char* at, const char* name) {
 }  // namespace
 
 int main() {
-    char text[128];
+    // A line a program: its name (32 characters at most), two numbers, the line end.
+    char text[64 * programCount];
     setTimerMode(2);
-    char* at = timeScene<CheckerflyScene>(text, "checkerfly");
-    at = timeScene<PlasmaflyScene>(at, "plasmafly");
-    at = timeScene<MazewalkScene>(at, "mazewalk");
+    char* at = text;
+    forEachProgram([&]<SceneProfile Scene>(const ProgramInfo& program) {
+        at = timeScene<Scene>(at, program.name);
+        return true;
+    });
     setTimerMode(3);
     const int32_t file = dos::createFile(nearOffset("BENCH.TXT"));
     const auto length = static_cast<uint16_t>(at - text);

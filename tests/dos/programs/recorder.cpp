@@ -5,16 +5,15 @@
 // Reads SCRIPT.BIN: one 8-byte step per pass (horizontal and vertical motion, button mask, each a
 // little-endian 16-bit word, then the keyboard byte and one unused byte). As in the host's
 // recorder, the run ends at the first pass whose keyboard byte is 1, or at the last step, whose
-// pass then reads 1. Writes CHECKFLY.OUT, PLASMFLY.OUT and MAZEWALK.OUT: the 256 palette entries
+// pass then reads 1. Writes one file per program, named after its DOS program (CHECKFLY.COM
+// writes CHECKFLY.OUT), in the order of the programs: the 256 palette entries
 // read back from the DAC after the first frame (red, green, blue, 6 bits each), then the 64000
 // bytes of display memory after every frame.
 #include <cstdint>
 
 #include "engine/run_scene.h"
 #include "platform/dos/dos_services.h"
-#include "scenes/checkerfly/checkerfly_scene.h"
-#include "scenes/mazewalk/mazewalk_scene.h"
-#include "scenes/plasmafly/plasmafly_scene.h"
+#include "scenes/program_list.h"
 #include "tests/dos/programs/dos_file.h"
 
 namespace {
@@ -78,7 +77,7 @@ class DosRecordingPlatform final : public Platform {
     bool failed_ = false;
 };
 
-// One scene state for all three flights: runScene sets every part of it at start-up.
+// One scene state for every flight: runScene sets every part of it at start-up.
 SceneState sceneState;
 
 template <SceneProfile P>
@@ -91,6 +90,17 @@ bool recordScene(const char* fileName, const Step* steps, uint16_t count) {
     runScene<P>(platform, sceneState);
     dos::closeHandle(static_cast<uint16_t>(file));
     return !platform.failed();
+}
+
+// NAME.OUT for the program whose DOS file is NAME.COM.
+void outputName(const char* dosFile, char (&name)[13]) {
+    int at = 0;
+    for (; dosFile[at] != '\0' && dosFile[at] != '.' && at < 8; ++at) {
+        name[at] = dosFile[at];
+    }
+    for (const char c : {'.', 'O', 'U', 'T', '\0'}) {
+        name[at++] = c;
+    }
 }
 
 }  // namespace
@@ -115,9 +125,12 @@ int main() {
             break;
         }
     }
-    if (!recordScene<CheckerflyScene>("CHECKFLY.OUT", steps, count) ||
-        !recordScene<PlasmaflyScene>("PLASMFLY.OUT", steps, count) ||
-        !recordScene<MazewalkScene>("MAZEWALK.OUT", steps, count)) {
+    const bool written = forEachProgram([&]<SceneProfile Scene>(const ProgramInfo& program) {
+        char name[13];
+        outputName(program.dosFile, name);
+        return recordScene<Scene>(name, steps, count);
+    });
+    if (!written) {
         failWith("RECORDER: cannot write an output file");
     }
     return 0;
