@@ -55,7 +55,8 @@ def failed_run_leftovers(wine_run, exe, folder):
         finally:
             os.close(writer)
         lines = result.stderr.decode(errors="replace").splitlines()
-        if result.returncode != 2 or len(lines) != 1 or "standard output" not in lines[0]:
+        # A write that fails once the run is under way is the run's failure: status 1.
+        if result.returncode != 1 or len(lines) != 1 or "standard output" not in lines[0]:
             failures.append(f"a failing --hash: status {result.returncode}, {lines!r}")
         left = os.listdir(target) if os.path.isdir(target) else None
         if target == made and left is not None:

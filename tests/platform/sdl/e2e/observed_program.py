@@ -199,15 +199,22 @@ class Observer:
 
 
 def measure_rate(program, recorder, interval=0.5):
-    """Passes a second while the mouse is still, from two screenshots `interval` s apart."""
+    """Passes a second while the mouse is still, from two screenshots `interval` s apart.
+
+    A paced program that the machine held back catches up in a burst of passes, which one short
+    interval can take for an unpaced one; an unpaced program is fast in every interval, so a fast
+    first interval is measured once more before it counts."""
     tracker = FlightTracker(recorder, max_rate=2.0 * PACED_RATE_LIMIT)
     observer = Observer(program, tracker)
     observer.settle("first frame", patience=10.0, unmatched_ok=True)
-    first = (observer.last_capture, min(tracker.placements.values()))
-    time.sleep(interval)
-    observer.settle("still flight")
-    second = (observer.last_capture, min(tracker.placements.values()))
-    rate = (second[1] - first[1]) / (second[0] - first[0])
+    for attempt in range(2):
+        first = (observer.last_capture, min(tracker.placements.values()))
+        time.sleep(interval)
+        observer.settle("still flight")
+        second = (observer.last_capture, min(tracker.placements.values()))
+        rate = (second[1] - first[1]) / (second[0] - first[0])
+        if rate <= PACED_RATE_LIMIT:
+            break
     if rate > PACED_RATE_LIMIT:
         raise TestFailure(f"{rate:.0f} frames a second: presenting is not paced by vsync")
     return tracker, observer, rate
