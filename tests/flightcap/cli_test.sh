@@ -135,7 +135,7 @@ while read -r example; do
     (cd "$work/examples" && "$flightcap" "${words[@]}" >/dev/null 2>"$work/err") ||
         fail "example '$example': $(cat "$work/err")"
     examples=$((examples + 1))
-done < <(sed -n 's/^  \(flightcap .*\)/\1/p' "$work/help")
+done < <(sed -n '/^EXAMPLES$/,$ s/^\(flightcap .*\)/\1/p' "$work/help")
 [ "$examples" -ge 4 ] || fail "--help shows $examples examples that run without a window"
 
 # A script without Esc runs to its last line; the hashes are one line per pass.

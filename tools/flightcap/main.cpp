@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
     try {
         const Options options = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
         if (options.help || options.version) {
-            std::fputs(options.help ? helpText : versionText, stdout);
+            std::fputs(options.help ? helpText().c_str() : versionText, stdout);
             return 0;
         }
         if (options.link) {

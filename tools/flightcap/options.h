@@ -48,6 +48,7 @@ struct Options {
 // Throws UsageError for anything it cannot take.
 Options parseOptions(const std::vector<std::string>& arguments);
 
-extern const char* const helpText;
+// The usage lines and what every option does: the manual page's text.
+std::string helpText();
 // "flightcap VERSION", one line.
 extern const char* const versionText;

@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""A desktop program's --help and its manual page say the same: the page's sections from
-OPTIONS to EXIT STATUS, read as plain text, are the help after its usage lines, and both name
-the same options.
+"""A command's --help and its manual page say the same: the page's sections from FIRST up to
+NEXT, read as plain text, are the help after its usage lines, and the usage, the page's synopsis
+and the page's entries (a line that starts with a bold option) name the same options. Both are
+made from one scdoc text, so a difference is a build that stopped using it for one of them.
 
-  manual_page_test.py PROGRAM MANUAL_PAGE_SOURCE     (the page's scdoc source, as built)
+  manual_page_test.py COMMAND MANUAL_PAGE_SOURCE [FIRST NEXT]
+      the page's scdoc source as built; FIRST and NEXT are headings (OPTIONS and ENVIRONMENT,
+      the desktop programs' own, unless given)
 """
 
 import re
@@ -30,27 +33,32 @@ def options(text):
     return sorted(set(re.findall(r"--[a-z][a-z-]*", text)))
 
 
-def main(program, page_source):
+def entries(scdoc):
+    """The options that a line of their own describes, as "*--scale* _K_" does."""
+    return sorted(set(re.findall(r"^\*(--[a-z][a-z-]*)\*", scdoc, re.MULTILINE)))
+
+
+def main(program, page_source, first="OPTIONS", following="ENVIRONMENT"):
     help_text = subprocess.run([program, "--help"], capture_output=True, text=True,
                                check=True).stdout
     page = open(page_source, encoding="utf-8").read()
-    start, end = page.index("# OPTIONS\n"), page.index("# ENVIRONMENT\n")
+    start, end = page.index(f"# {first}\n"), page.index(f"# {following}\n")
     from_page = plain(page[start:end]).rstrip("\n")
     usage, _, from_help = help_text.partition("\n\n")
     from_help = from_help.rstrip("\n")
     if from_page != from_help:
         page_lines, help_lines = from_page.split("\n"), from_help.split("\n")
-        first = next((i for i, (a, b) in enumerate(zip(page_lines, help_lines)) if a != b),
-                     min(len(page_lines), len(help_lines)))
-        print(f"FAIL: --help and the manual page differ from line {first + 1} of the OPTIONS "
-              f"section on: page {page_lines[first:first + 2]!r}, help "
-              f"{help_lines[first:first + 2]!r}")
+        differing = next((i for i, (a, b) in enumerate(zip(page_lines, help_lines)) if a != b),
+                         min(len(page_lines), len(help_lines)))
+        print(f"FAIL: --help and the manual page differ from line {differing + 1} of the "
+              f"{first} section on: page {page_lines[differing:differing + 2]!r}, help "
+              f"{help_lines[differing:differing + 2]!r}")
         return 1
     synopsis = page[page.index("# SYNOPSIS"):page.index("# DESCRIPTION")]
-    option_section = from_help[:from_help.index("\nCONTROLS\n")]
-    if options(usage) != options(plain(synopsis)) or options(usage) != options(option_section):
+    described = entries(page[start:end])
+    if options(usage) != options(plain(synopsis)) or options(usage) != described:
         print(f"FAIL: options named in the usage {options(usage)}, the synopsis "
-              f"{options(plain(synopsis))} and OPTIONS {options(option_section)} differ")
+              f"{options(plain(synopsis))} and the page's entries {described} differ")
         return 1
     print(f"{len(from_help.splitlines())} lines and {len(options(usage))} options alike in "
           "--help and the manual page")

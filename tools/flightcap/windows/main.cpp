@@ -94,7 +94,7 @@ int flyAndWrite(const Options& options) {
 int run(const std::vector<std::string>& arguments) {
     const Options options = parseOptions(arguments);
     if (options.help || options.version) {
-        std::fputs(options.help ? helpText : versionText, stdout);
+        std::fputs(options.help ? helpText().c_str() : versionText, stdout);
         return 0;
     }
     refuseMissingOptions(options);
