@@ -4,6 +4,10 @@ A --raw folder holds palette.bin, the 256 palette entries as the VGA DAC takes t
 6 bits each, one byte apiece), and frames.bin, every pass's 320 x 200 palette indices, one frame
 after another. A platform shows each entry widened to 8 bits as the DAC's output does: the six
 bits, then their top two again, so 0 stays 0 and 63 becomes 255.
+
+An input script (--input, --record, --play) holds one pass a line: the mouse's horizontal and
+vertical motion, the button mask and a scan code, whole numbers apart; lines starting with # are
+comments.
 """
 
 import os
@@ -48,3 +52,23 @@ def read_palette(folder):
 def widened(palette):
     """A 6-bit palette (or any of its bytes) as the 8-bit components a platform shows."""
     return bytes((value << 2) | (value >> 4) for value in palette)
+
+
+def write_input_script(path, passes):
+    """Writes passes, each a (h, v, buttons, scancode) tuple or a line of its four numbers."""
+    with open(path, "w") as script:
+        script.write("# h v buttons scancode\n")
+        for step in passes:
+            script.write((step if isinstance(step, str) else " ".join(map(str, step))) + "\n")
+
+
+def read_input_script(path):
+    """The script's passes as (h, v, buttons, scancode) tuples, or None where a line is not
+    four whole numbers."""
+    with open(path) as script:
+        lines = [line.split() for line in script if line.strip() and not line.startswith("#")]
+    try:
+        passes = [tuple(int(field) for field in line) for line in lines]
+    except ValueError:
+        return None
+    return passes if all(len(step) == 4 for step in passes) else None

@@ -22,33 +22,32 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
 
 import observed_program  # noqa: E402
 from observed_program import Observer, RunningProgram  # noqa: E402
-from playing_e2e import PASSES, PATTERN, rendered, write_script  # noqa: E402
-from recorded_flight import RecordedRun, Recorder  # noqa: E402
-from recording_e2e import check_script, read_script  # noqa: E402
+from playing_e2e import write_steered_script  # noqa: E402
+from recorded_flight import Replay, check_recorded_script  # noqa: E402
 from window_picture import PictureMismatch, screen_of  # noqa: E402
-from x_session import TestFailure, XSession  # noqa: E402
+from x_session import TestFailure, XSession, run_check  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from flightcap_files import read_input_script  # noqa: E402
 
 MOVES = ((40, 0), (0, -12), (-25, 9), (7, 3))
 LEFT_BUTTON = 1
 
 
-def frames_of(native, scene, script, folder):
-    raw, passes = rendered(native, scene, script, folder)
-    recorder = Recorder(native, scene)
-    recorder.learn_palette(raw)
-    frames = RecordedRun(raw, 0, recorder.same_colour)
-    return recorder, {frames.colours(k): k for k in reversed(range(passes))}, passes
+def first_pass_showing(replay, picture):
+    """The first pass whose frame the window picture shows, or None."""
+    try:
+        return (replay.passes_showing(screen_of(picture)) or [None])[0]
+    except PictureMismatch:
+        return None
 
 
-def matching(observer, recorder, pass_of, tries=10):
+def matching(observer, replay, tries=10):
     """The pass whose frame a screenshot shows, retaken where it shows none."""
     for _ in range(tries):
-        try:
-            colours = recorder.colours_of(screen_of(observer.screenshot()))
-        except PictureMismatch:
-            colours = None
-        if colours is not None and colours in pass_of:
-            return pass_of[colours]
+        k = first_pass_showing(replay, observer.screenshot())
+        if k is not None:
+            return k
         time.sleep(0.02)
     return None
 
@@ -80,29 +79,24 @@ def record(session, exe, native, scene, folder):
             session.run("xdotool", "keyup", "Escape", check=False)
     finally:
         program.stop()
-    passes = read_script(script)
-    check_script(passes, "Esc held")
+    passes = read_input_script(script)
+    check_recorded_script(passes, "Esc held")
     sent = (sum(h for h, _ in MOVES), sum(v for _, v in MOVES))
     recorded = (sum(step[0] for step in passes), sum(step[1] for step in passes))
     if recorded != sent:
         raise TestFailure(f"the script's motion adds up to {recorded}, {sent} was sent")
     if not any(step[2] == LEFT_BUTTON for step in passes):
         raise TestFailure("the script holds no pass with the left button down")
-    recorder, pass_of, replayed = frames_of(native, scene, script, folder)
-    colours = None
-    try:
-        colours = recorder.colours_of(screen_of(picture))
-    except PictureMismatch:
-        pass
-    if colours not in pass_of:
+    replay = Replay(native, scene, script, folder)
+    if first_pass_showing(replay, picture) is None:
         raise TestFailure("the last screenshot of the recording is no frame of its replay")
-    return replayed
+    return replay.passes
 
 
 def play(session, exe, native, scene, folder):
     script = os.path.join(folder, "steered.txt")
-    write_script(script, [PATTERN[k % len(PATTERN)] for k in range(PASSES)])
-    recorder, pass_of, _ = frames_of(native, scene, script, folder)
+    write_steered_script(script)
+    replay = Replay(native, scene, script, folder)
     program = RunningProgram(session, exe, (scene, "--play", script))
     observer = Observer(program, None)
     meddling = [("mousemove_relative", "--", "60", "-20"), ("mousedown", "1"),
@@ -112,7 +106,7 @@ def play(session, exe, native, scene, folder):
         time.sleep(0.5)
         while program.alive():
             try:
-                k = matching(observer, recorder, pass_of)
+                k = matching(observer, replay)
             except TestFailure:
                 if program.alive():
                     raise
@@ -136,7 +130,7 @@ def play(session, exe, native, scene, folder):
 
 
 def main(wine_run, exe, native, scene):
-    observed_program.RUNNER = [wine_run]
+    observed_program.use_runner(wine_run)
     with XSession("1280x1024x24") as session, tempfile.TemporaryDirectory() as folder:
         replayed = record(session, exe, native, scene, folder)
         shown = play(session, exe, native, scene, folder)
@@ -145,10 +139,4 @@ def main(wine_run, exe, native, scene):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 5:
-        sys.exit(__doc__)
-    try:
-        main(*sys.argv[1:])
-    except TestFailure as failure:
-        print(f"FAIL: {failure}")
-        sys.exit(1)
+    sys.exit(run_check(__doc__, main, 4, sys.argv[1:]))

@@ -27,7 +27,7 @@ import time
 
 from observed_program import RunningProgram, measure_rate
 from recorded_flight import Recorder
-from x_session import TestFailure, XSession
+from x_session import TestFailure, XSession, run_modes
 
 SCREEN_WIDTH = 1280
 SCREEN_HEIGHT = 1024
@@ -264,15 +264,7 @@ def identity(program, icon_png, desktop_file):
 def main(arguments):
     modes = {"table": (table, 1), "sizes": (sizes, 3), "screenshot": (screenshot, 3),
              "identity": (identity, 3)}
-    if not arguments or arguments[0] not in modes or len(arguments) != modes[arguments[0]][1] + 1:
-        print(__doc__, file=sys.stderr)
-        return 2
-    try:
-        modes[arguments[0]][0](*arguments[1:])
-    except TestFailure as failure:
-        print(f"FAIL: {failure}")
-        return 1
-    return 0
+    return run_modes(__doc__, modes, arguments)
 
 
 if __name__ == "__main__":

@@ -43,7 +43,7 @@ import time
 import observed_program
 from observed_program import PACED_RATE_LIMIT, Observer, RunningProgram, measure_rate
 from recorded_flight import FlightTracker, Recorder
-from x_session import TestFailure, XSession
+from x_session import TestFailure, XSession, run_modes
 
 # The X server's screen, where the program's window opens centred.
 SCREEN_WIDTH = 1280
@@ -209,9 +209,11 @@ def window_manager(program_path, flightcap, scene):
                 helper.wait()
 
 
-def close(program_path, flightcap, scene, close_request):
+def end_each_way(program_path, flightcap, scene, close_request, endings):
+    """Starts the program once for each of `endings`, waits for its first frame and ends it that
+    way: each time status 0 and nothing written."""
     with XSession(f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24") as session:
-        for how in ("SIGTERM", "SIGINT", "close request"):
+        for how in endings:
             program = RunningProgram(session, program_path)
             try:
                 tracker = FlightTracker(Recorder(flightcap, scene), 2.0 * PACED_RATE_LIMIT)
@@ -219,37 +221,31 @@ def close(program_path, flightcap, scene, close_request):
                 observer.settle("first frame", patience=10.0, unmatched_ok=True)
                 if how == "close request":
                     session.run(close_request, program.window)
-                else:
-                    program.process.send_signal(getattr(signal, how))
-                program.expect_clean_end(5.0, how)
-            finally:
-                program.stop()
-        print(f"{scene}: ends with status 0 on SIGTERM, SIGINT and a close request")
-
-
-def windows_close(program_path, flightcap, scene, close_request):
-    with XSession(f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24") as session:
-        for how in ("close request", "Alt+F4", "Esc held"):
-            program = RunningProgram(session, program_path)
-            try:
-                tracker = FlightTracker(Recorder(flightcap, scene), 2.0 * PACED_RATE_LIMIT)
-                observer = Observer(program, tracker)
-                observer.settle("first frame", patience=10.0, unmatched_ok=True)
-                if how == "close request":
-                    session.run(close_request, program.window)
-                    program.expect_clean_end(5.0, how)
                 elif how == "Alt+F4":
                     session.xdotool("key", "alt+F4")
-                    program.expect_clean_end(5.0, how)
+                elif how == "Esc held":
+                    session.xdotool("keydown", "Escape")
                 else:
-                    try:
-                        session.xdotool("keydown", "Escape")
-                        program.expect_clean_end(5.0, how)
-                    finally:
+                    program.process.send_signal(getattr(signal, how))
+                try:
+                    program.expect_clean_end(5.0, how)
+                finally:
+                    if how == "Esc held":
                         session.run("xdotool", "keyup", "Escape", check=False)
             finally:
                 program.stop()
-        print(f"{scene}: ends with status 0 on a close request, Alt+F4 and Esc held")
+
+
+def close(program_path, flightcap, scene, close_request):
+    end_each_way(program_path, flightcap, scene, close_request,
+                 ("SIGTERM", "SIGINT", "close request"))
+    print(f"{scene}: ends with status 0 on SIGTERM, SIGINT and a close request")
+
+
+def windows_close(program_path, flightcap, scene, close_request):
+    end_each_way(program_path, flightcap, scene, close_request,
+                 ("close request", "Alt+F4", "Esc held"))
+    print(f"{scene}: ends with status 0 on a close request, Alt+F4 and Esc held")
 
 
 # Wide enough for a loaded 2-core machine, narrow enough to tell 70 from a 60 Hz display's
@@ -311,9 +307,7 @@ def no_display(program_path):
 def main(arguments):
     global FIRST_MOVE_ECHO
     if arguments[:1] == ["--runner"] and len(arguments) > 1:
-        observed_program.RUNNER = [arguments[1]]
-        observed_program.RETAKE_UNMATCHED = True
-        observed_program.PATIENCE_FACTOR = 3.0
+        observed_program.use_runner(arguments[1])
         arguments = arguments[2:]
     if arguments[:1] == ["--first-move-echo"]:
         FIRST_MOVE_ECHO = True
@@ -321,15 +315,7 @@ def main(arguments):
     modes = {"flight": (fly, 3), "window-manager": (window_manager, 3), "close": (close, 4),
              "pace": (pace, 3), "no-display": (no_display, 1),
              "windows-close": (windows_close, 4)}
-    if not arguments or arguments[0] not in modes or len(arguments) != modes[arguments[0]][1] + 1:
-        print(__doc__, file=sys.stderr)
-        return 2
-    try:
-        modes[arguments[0]][0](*arguments[1:])
-    except TestFailure as failure:
-        print(f"FAIL: {failure}")
-        return 1
-    return 0
+    return run_modes(__doc__, modes, arguments)
 
 
 if __name__ == "__main__":

@@ -17,10 +17,11 @@ import tempfile
 import time
 
 from observed_program import RunningProgram
-from recording_e2e import check_script, read_script, replay
-from x_session import TestFailure, XSession
+from recorded_flight import ESC, Replay, check_recorded_script
+from x_session import TestFailure, XSession, run_check
 
-ESC = 1
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../support"))
+from flightcap_files import read_input_script, write_input_script  # noqa: E402
 
 
 def cut_short(flightcap, scene, arguments, how):
@@ -53,12 +54,12 @@ def main(flightcap, scene):
             status, error = cut_short(flightcap, scene, ("--record", script), how)
             if not os.path.exists(script):
                 raise TestFailure(f"--record, {how}: no script was written ({error.strip()!r})")
-            passes = read_script(script)
+            passes = read_input_script(script)
             if how == "SIGHUP":
                 if status != -signal.SIGHUP:
                     raise TestFailure(f"--record, SIGHUP: status {status}, expected to end by "
                                       f"SIGHUP ({error.strip()!r})")
-                check_script(passes, "--record, SIGHUP")
+                check_recorded_script(passes, "--record, SIGHUP")
             else:
                 last = error.strip().splitlines()[-1] if error.strip() else ""
                 if status != 1 or not last.startswith("flightcap: the flight was cut short") \
@@ -67,14 +68,13 @@ def main(flightcap, scene):
                 if not passes or any(step[3] == ESC for step in passes):
                     raise TestFailure(f"--record, {how}: the script holds {passes and len(passes)}"
                                       " passes, Esc read in some")
-            _, replayed = replay(flightcap, scene, script, folder)
+            replayed = Replay(flightcap, scene, script, folder).passes
             if replayed != len(passes):
                 raise TestFailure(f"--record, {how}: {len(passes)} lines, {replayed} replayed")
             if [name for name in os.listdir(folder) if name.endswith(".partial")]:
                 raise TestFailure(f"--record, {how}: a staging file was left")
         long_flight = os.path.join(folder, "long.txt")
-        with open(long_flight, "w") as out:
-            out.write("0 0 0 0\n" * 100000)
+        write_input_script(long_flight, [(0, 0, 0, 0)] * 100_000)
         for how in ("window destroyed", "server killed"):
             status, error = cut_short(flightcap, scene, ("--play", long_flight), how)
             last = error.strip().splitlines()[-1] if error.strip() else ""
@@ -84,10 +84,4 @@ def main(flightcap, scene):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
-        sys.exit(__doc__)
-    try:
-        main(*sys.argv[1:])
-    except TestFailure as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        sys.exit(1)
+    sys.exit(run_check(__doc__, main, 2, sys.argv[1:]))

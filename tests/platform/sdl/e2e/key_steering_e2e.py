@@ -24,10 +24,12 @@ import time
 
 import observed_program
 from observed_program import Observer, RunningProgram
-from recorded_flight import RecordedRun, Recorder
-from recording_e2e import check_script, passes_shown, read_script, replay
+from recorded_flight import Replay, check_recorded_script
 from window_picture import PictureMismatch, screen_of
-from x_session import TestFailure, XSession
+from x_session import TestFailure, XSession, run_check
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../support"))
+from flightcap_files import read_input_script  # noqa: E402
 
 # Set-1 make codes; a release sends the make code + 128.
 RIGHT, UP, A_KEY, D_KEY, S_KEY = 77, 72, 30, 32, 31
@@ -155,39 +157,34 @@ def check_buttons_and_scan_codes(passes):
         raise TestFailure(f"the program never read the release of D or S; it read {codes}")
 
 
-def frame_shots(flightcap, scene, raw, replayed, groups):
-    """Of each group of screenshots taken together, the first that shows a replayed frame (the
-    first of the group where none does)."""
-    recorder = Recorder(flightcap, scene)
-    recorder.learn_palette(raw)
-    frames = RecordedRun(raw, 0, recorder.same_colour)
-    known = {frames.colours(k) for k in range(replayed)}
+def frame_screens(replay, groups):
+    """Of each group of screenshots taken together, the screen of the first that shows a frame
+    of the replay (of the first of the group where none does)."""
     chosen = []
     for group in groups:
         for picture in group:
             try:
-                if recorder.colours_of(screen_of(picture)) in known:
-                    break
+                screen = screen_of(picture)
             except PictureMismatch:
-                pass
+                continue
+            if replay.passes_showing(screen):
+                break
         else:
-            picture = group[0]
-        chosen.append(picture)
+            screen = screen_of(group[0])
+        chosen.append(screen)
     return chosen
 
 
 def main(flightcap, scene, replayer=None):
     with XSession("1280x1024x24") as session, tempfile.TemporaryDirectory() as folder:
         script, shots = record(session, flightcap, scene, folder)
-        passes = read_script(script)
-        check_script(passes, "Esc held")
+        passes = read_input_script(script)
+        check_recorded_script(passes, "Esc held")
         right, up = check_motion(passes)
         check_buttons_and_scan_codes(passes)
-        replayer = replayer or flightcap
-        raw, replayed = replay(replayer, scene, script, folder)
-        shots = frame_shots(replayer, scene, raw, replayed, shots)
-        shown = passes_shown(replayer, scene, raw, replayed, shots)
-    print(f"{scene}: {replayed} passes steered by keys (Right held {right} passes, Up {up}), "
+        replay = Replay(replayer or flightcap, scene, script, folder)
+        shown = replay.passes_shown(frame_screens(replay, shots))
+    print(f"{scene}: {replay.passes} passes steered by keys (Right held {right} passes, Up {up}), "
           f"screenshots at passes {shown}")
 
 
@@ -195,15 +192,9 @@ if __name__ == "__main__":
     arguments = sys.argv[1:]
     replayer = None
     if arguments[:1] == ["--runner"] and arguments[2:3] == ["--replayer"] and len(arguments) == 6:
-        observed_program.RUNNER = [arguments[1]]
-        observed_program.PATIENCE_FACTOR = 3.0
+        observed_program.use_runner(arguments[1])
         TAKES = 4
         replayer = arguments[3]
         arguments = arguments[4:]
-    if len(arguments) != 2:
-        sys.exit(__doc__)
-    try:
-        main(*arguments, replayer)
-    except TestFailure as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        sys.exit(1)
+    sys.exit(run_check(__doc__, lambda flightcap, scene: main(flightcap, scene, replayer), 2,
+                       arguments))

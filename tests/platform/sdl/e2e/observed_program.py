@@ -17,14 +17,23 @@ from x_session import TestFailure
 PACED_RATE_LIMIT = 150.0
 VERBOSE = bool(os.environ.get("E2E_VERBOSE"))
 # What starts a program: nothing for a program of this system, a Wine wrapper for a Windows one
-# (desktop_e2e.py --runner).
+# (use_runner).
 RUNNER = []
 # Under Wine a screenshot can catch the window between two frames (Wine hands its window's
 # pixels to the X server through shared memory, which the next frame may overwrite before the
 # server has read it), and a loaded machine slows Wine's windows down: there a screenshot that
-# shows no frame is taken again, and the patience is longer. Set by desktop_e2e.py --runner.
+# shows no frame is taken again, and the patience is longer. Set by use_runner.
 RETAKE_UNMATCHED = False
 PATIENCE_FACTOR = 1.0
+
+
+def use_runner(wrapper):
+    """Starts every program through `wrapper`, a Windows program under Wine, with the allowances
+    Wine's windows need."""
+    global RUNNER, RETAKE_UNMATCHED, PATIENCE_FACTOR
+    RUNNER = [wrapper]
+    RETAKE_UNMATCHED = True
+    PATIENCE_FACTOR = 3.0
 
 
 def end_runner_server():

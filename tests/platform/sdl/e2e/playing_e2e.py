@@ -16,37 +16,26 @@ import tempfile
 import time
 
 from observed_program import Observer, RunningProgram
-from recorded_flight import RecordedRun, Recorder
+from recorded_flight import Replay
 from window_picture import screen_of
-from x_session import TestFailure, XSession
+from x_session import TestFailure, XSession, run_check
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../support"))
-from flightcap_files import FlightcapFailed, fly_raw, frame_count  # noqa: E402
+from flightcap_files import write_input_script  # noqa: E402
 
 # Turns both ways, the horizon up and down, the buttons changing: every pass its own frame.
 PATTERN = ("4 0 0 0", "6 -1 1 0", "-3 2 1 30", "5 0 0 158", "2 1 2 0", "-1 -1 0 0")
 PASSES = 240
 
 
-def write_script(path, lines):
-    with open(path, "w") as script:
-        script.write("# h v buttons scancode\n")
-        script.writelines(line + "\n" for line in lines)
-
-
-def rendered(flightcap, scene, script, folder):
-    raw = os.path.join(folder, "raw")
-    try:
-        fly_raw(flightcap, scene, raw, "--input", script)
-    except FlightcapFailed as failure:
-        raise TestFailure(f"rendering {script} failed: {failure}")
-    return raw, frame_count(raw)
+def write_steered_script(path):
+    write_input_script(path, [PATTERN[k % len(PATTERN)] for k in range(PASSES)])
 
 
 def play_steered(session, flightcap, scene, folder):
     """Plays the steered script; returns the screens of the screenshots, in order."""
     script = os.path.join(folder, "steered.txt")
-    write_script(script, [PATTERN[k % len(PATTERN)] for k in range(PASSES)])
+    write_steered_script(script)
     program = RunningProgram(session, flightcap, (scene, "--play", script))
     observer = Observer(program, None)
     x = session.xdotool
@@ -73,24 +62,12 @@ def play_steered(session, flightcap, scene, folder):
 
 
 def check_in_order(flightcap, scene, script, screens, folder):
-    raw, passes = rendered(flightcap, scene, script, folder)
-    if passes != PASSES:
-        raise TestFailure(f"the script renders {passes} passes, expected {PASSES}")
-    recorder = Recorder(flightcap, scene)
-    recorder.learn_palette(raw)
-    frames = RecordedRun(raw, 0, recorder.same_colour)
-    pass_of = {frames.colours(k): k for k in range(passes)}
-    if len(pass_of) != passes:
+    replay = Replay(flightcap, scene, script, folder)
+    if replay.passes != PASSES:
+        raise TestFailure(f"the script renders {replay.passes} passes, expected {PASSES}")
+    if not replay.all_different():
         raise TestFailure("the script's frames are not all different; the order would not show")
-    shown = []
-    for n, screen in enumerate(screens):
-        colours = recorder.colours_of(screen)
-        k = pass_of.get(colours) if colours is not None else None
-        if k is None:
-            raise TestFailure(f"screenshot {n} is none of the script's frames")
-        if shown and k < shown[-1]:
-            raise TestFailure(f"screenshot {n} shows pass {k}, after pass {shown[-1]}")
-        shown.append(k)
+    shown = replay.passes_shown(screens)
     if len(set(shown)) < 5:
         raise TestFailure(f"the screenshots show only passes {shown}: the replay hardly moved")
     return shown
@@ -99,7 +76,7 @@ def check_in_order(flightcap, scene, script, screens, folder):
 def end_with_esc(session, flightcap, scene, folder):
     """A script far longer than the test, ended by Esc held; returns the seconds it ran."""
     script = os.path.join(folder, "long.txt")
-    write_script(script, ["0 0 0 0"] * 100_000)
+    write_input_script(script, [(0, 0, 0, 0)] * 100_000)
     program = RunningProgram(session, flightcap, (scene, "--play", script))
     try:
         time.sleep(0.5)
@@ -123,10 +100,4 @@ def main(flightcap, scene):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
-        sys.exit(__doc__)
-    try:
-        main(*sys.argv[1:])
-    except TestFailure as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        sys.exit(1)
+    sys.exit(run_check(__doc__, main, 2, sys.argv[1:]))

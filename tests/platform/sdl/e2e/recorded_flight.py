@@ -7,6 +7,9 @@ pass the timing allows, the recorder flies the inputs so far plus the new one at
 placements whose frames match the window's screenshot are kept, and the next input is placed
 after them. The motion of a pass is the sum of the moves taken in it, so several moves may share
 one pass.
+
+A Replay is the other way round: the frames of a script the test already has (one a program
+recorded, or one it plays), and the pass each screenshot of the window shows.
 """
 
 import math
@@ -17,8 +20,11 @@ import tempfile
 from x_session import TestFailure
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../support"))
-from flightcap_files import (FlightcapFailed, fly_raw, read_frames, read_palette,  # noqa: E402
-                             widened)
+from flightcap_files import (FlightcapFailed, fly_raw, frame_count, read_frames,  # noqa: E402
+                             read_palette, widened, write_input_script)
+
+# The scan code of Esc, which ends a recording.
+ESC = 1
 
 
 class RecordedRun:
@@ -68,9 +74,7 @@ class Recorder:
                 buttons[k:] = [placed[2]] * (passes - k)
         with tempfile.TemporaryDirectory(dir=self.scratch) as folder:
             script = os.path.join(folder, "input.txt")
-            with open(script, "w") as out:
-                for k in range(passes):
-                    out.write(f"{motion[k][0]} {motion[k][1]} {buttons[k]} 0\n")
+            write_input_script(script, [(h, v, mask, 0) for (h, v), mask in zip(motion, buttons)])
             raw = os.path.join(folder, "raw")
             try:
                 fly_raw(self.flightcap, self.scene, raw, "--input", script)
@@ -78,21 +82,84 @@ class Recorder:
                 raise TestFailure(str(failure))
             self.runs += 1
             if self.same_colour is None:
-                self._learn_palette(read_palette(raw))
+                self.learn_palette(raw)
             return RecordedRun(raw, first, self.same_colour)
 
     def learn_palette(self, raw_folder):
-        """Takes the palette of a flight written with --raw, for colours_of."""
-        self._learn_palette(read_palette(raw_folder))
-        return self.same_colour
-
-    def _learn_palette(self, palette):
+        """Takes the palette of a flight written with --raw, for colours_of; returns the
+        same-colour map that RecordedRun takes."""
         self.index_of_colour = {}
-        shown = widened(palette)
+        shown = widened(read_palette(raw_folder))
         same = bytearray(256)
         for i in range(256):
             same[i] = self.index_of_colour.setdefault(shown[3 * i:3 * i + 3], i)
         self.same_colour = bytes(same)
+        return self.same_colour
+
+
+class Replay:
+    """The frames flightcap renders for an input script, `--input SCRIPT --raw`, written into a
+    folder of their own in `folder`: how many passes it flew, and which of them a screenshot's
+    screen (R, G, B bytes, as window_picture.screen_of gives it) shows."""
+
+    def __init__(self, flightcap, scene, script, folder):
+        self.script = script
+        self.raw = os.path.join(folder, os.path.basename(script) + ".raw")
+        try:
+            fly_raw(flightcap, scene, self.raw, "--input", script)
+        except FlightcapFailed as failure:
+            raise TestFailure(f"replaying {script} failed: {failure}")
+        self.passes = frame_count(self.raw)
+        self.recorder = Recorder(flightcap, scene)
+        self._passes_of = None
+
+    def passes_of(self):
+        """For each frame of the replay, the passes that show it."""
+        if self._passes_of is None:
+            run = RecordedRun(self.raw, 0, self.recorder.learn_palette(self.raw))
+            self._passes_of = {}
+            for k in range(self.passes):
+                self._passes_of.setdefault(run.colours(k), []).append(k)
+        return self._passes_of
+
+    def all_different(self):
+        """Whether every pass has a frame of its own."""
+        return len(self.passes_of()) == self.passes
+
+    def passes_showing(self, screen):
+        """The passes, lowest first, whose frame the screen shows; none where it shows a colour
+        that no palette entry has."""
+        passes_of = self.passes_of()
+        colours = self.recorder.colours_of(screen)
+        return passes_of.get(colours, []) if colours is not None else []
+
+    def passes_shown(self, screens):
+        """The pass each screen shows, for screenshots taken in this order: the first pass that
+        it shows at or after the one the screenshot before showed."""
+        shown = []
+        earliest = 0
+        for n, screen in enumerate(screens):
+            matches = self.passes_showing(screen)
+            later = [k for k in matches if k >= earliest]
+            if not later:
+                raise TestFailure(f"screenshot {n} equals no frame of the replay from pass "
+                                  f"{earliest} on (it equals passes {matches[:5]})")
+            earliest = later[0]
+            shown.append(earliest)
+        return shown
+
+
+def check_recorded_script(passes, what):
+    """A recording's script (read_input_script's passes) holds passes and ends at its first
+    Esc."""
+    if passes is None:
+        raise TestFailure(f"{what}: the script is not lines of four integers")
+    if not passes:
+        raise TestFailure(f"{what}: the script holds no pass")
+    escapes = [k for k, step in enumerate(passes) if step[3] == ESC]
+    if escapes != [len(passes) - 1]:
+        raise TestFailure(f"{what}: Esc is read at passes {escapes[:5]}, expected only the last "
+                          f"({len(passes) - 1})")
 
 
 class FlightTracker:

@@ -19,51 +19,17 @@ import tempfile
 import time
 
 from observed_program import Observer, RunningProgram
-from recorded_flight import RecordedRun, Recorder
+from recorded_flight import Replay, check_recorded_script
 from window_picture import screen_of
-from x_session import TestFailure, XSession
+from x_session import TestFailure, XSession, run_check
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../support"))
-from flightcap_files import FlightcapFailed, fly_raw, frame_count  # noqa: E402
+from flightcap_files import read_input_script  # noqa: E402
 
-ESC = 1
 # Relative moves only: in relative mode an absolute move gives no motion. Odd counts are kept
 # as the mouse reported them; halving is the engine's business, after the reading.
 MOVES = ((40, 0), (0, -12), (-25, 9), (7, 5), (-3, -1))
 LEFT_BUTTON_MASK = 1
-
-
-def read_script(path):
-    """The script's passes as (h, v, buttons, scancode) tuples, or None where a line is not
-    four integers."""
-    with open(path) as script:
-        lines = [line.split() for line in script if line.strip() and not line.startswith("#")]
-    try:
-        passes = [tuple(int(field) for field in line) for line in lines]
-    except ValueError:
-        return None
-    return passes if all(len(step) == 4 for step in passes) else None
-
-
-def replay(flightcap, scene, script, folder):
-    """The frames the recorder renders for the script, and their count."""
-    raw = os.path.join(folder, "replay")
-    try:
-        fly_raw(flightcap, scene, raw, "--input", script)
-    except FlightcapFailed as failure:
-        raise TestFailure(f"replaying {script} failed: {failure}")
-    return raw, frame_count(raw)
-
-
-def check_script(passes, what):
-    if passes is None:
-        raise TestFailure(f"{what}: the script is not lines of four integers")
-    if not passes:
-        raise TestFailure(f"{what}: the script holds no pass")
-    escapes = [k for k, step in enumerate(passes) if step[3] == ESC]
-    if escapes != [len(passes) - 1]:
-        raise TestFailure(f"{what}: Esc is read at passes {escapes[:5]}, expected only the last "
-                          f"({len(passes) - 1})")
 
 
 def record_with_input(session, flightcap, scene, folder):
@@ -100,11 +66,12 @@ def record_with_input(session, flightcap, scene, folder):
 
 
 def check_replay(flightcap, scene, script, shots, folder):
-    passes = read_script(script)
-    check_script(passes, "Esc held")
-    raw, replayed = replay(flightcap, scene, script, folder)
-    if replayed != len(passes):
-        raise TestFailure(f"the replay flew {replayed} passes, the script holds {len(passes)}")
+    passes = read_input_script(script)
+    check_recorded_script(passes, "Esc held")
+    replay = Replay(flightcap, scene, script, folder)
+    if replay.passes != len(passes):
+        raise TestFailure(f"the replay flew {replay.passes} passes, the script holds "
+                          f"{len(passes)}")
 
     sent = (sum(h for h, _ in MOVES), sum(v for _, v in MOVES))
     recorded = (sum(step[0] for step in passes), sum(step[1] for step in passes))
@@ -112,31 +79,7 @@ def check_replay(flightcap, scene, script, shots, folder):
         raise TestFailure(f"the script's motion adds up to {recorded}, {sent} was sent")
     if not any(step[2] == LEFT_BUTTON_MASK for step in passes):
         raise TestFailure("the script holds no pass with the left button down")
-    return replayed, passes_shown(flightcap, scene, raw, replayed, shots)
-
-
-def passes_shown(flightcap, scene, raw, replayed, shots):
-    """The pass each screenshot shows: the first replayed frame (in --raw folder `raw`) equal
-    to it, each at or after the one before."""
-    recorder = Recorder(flightcap, scene)
-    recorder.learn_palette(raw)
-    frames = RecordedRun(raw, 0, recorder.same_colour)
-    passes_of = {}
-    for k in range(replayed):
-        passes_of.setdefault(frames.colours(k), []).append(k)
-
-    shown = []
-    earliest = 0
-    for n, picture in enumerate(shots):
-        colours = recorder.colours_of(screen_of(picture))
-        matches = passes_of.get(colours, []) if colours is not None else []
-        later = [k for k in matches if k >= earliest]
-        if not later:
-            raise TestFailure(f"screenshot {n} equals no replayed frame from pass {earliest} on "
-                              f"(equal to passes {matches[:5]})")
-        earliest = later[0]
-        shown.append(earliest)
-    return shown
+    return replay.passes, replay.passes_shown([screen_of(picture) for picture in shots])
 
 
 def record_until_ended(session, flightcap, scene, close_request, folder, how):
@@ -152,9 +95,9 @@ def record_until_ended(session, flightcap, scene, close_request, folder, how):
         program.expect_clean_end(5.0, f"recording ended by {how}")
     finally:
         program.stop()
-    passes = read_script(script)
-    check_script(passes, how)
-    _, replayed = replay(flightcap, scene, script, folder)
+    passes = read_input_script(script)
+    check_recorded_script(passes, how)
+    replayed = Replay(flightcap, scene, script, folder).passes
     if replayed != len(passes):
         raise TestFailure(f"{how}: the replay flew {replayed} passes, the script holds "
                           f"{len(passes)}")
@@ -172,10 +115,4 @@ def main(flightcap, scene, close_request):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 4:
-        sys.exit(__doc__)
-    try:
-        main(*sys.argv[1:])
-    except TestFailure as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        sys.exit(1)
+    sys.exit(run_check(__doc__, main, 3, sys.argv[1:]))

@@ -64,16 +64,31 @@ PICTURE_RECTS = {
 }
 
 
-def _centre_map(extent, size):
-    """For each of `extent` window pixels, the screen pixel (of `size`) under its centre."""
-    result = []
-    for i in range(extent):
-        numerator, denominator = (2 * i + 1) * size, 2 * extent
-        if numerator % denominator == 0:
-            raise TestFailure(f"a window extent of {extent} puts pixel centres on screen pixel "
-                              "edges; choose another window size for the test")
-        result.append(numerator // denominator)
-    return result
+# How many window pixels show each screen pixel, in each picture size above: a pattern for the
+# columns and one for the rows, repeated across the screen's 320 columns and 200 rows. Worked
+# out by hand, not by the platform's arithmetic: screen pixel n spans the picture from n * k to
+# (n + 1) * k window pixels (k window pixels a screen pixel) and shows in the window pixels whose
+# centres, i + 1/2, fall in that span. 512 wide, k = 1.6: 0.5 and 1.5 are in column 0's [0, 1.6),
+# 2.5 in column 1's [1.6, 3.2), 3.5 and 4.5 in [3.2, 4.8), 5.5 in [4.8, 6.4), 6.5 and 7.5 in
+# [6.4, 8.0), and from 8 the same again. 384 high, k = 1.92: two rows each but rows 6 and 18 of
+# every 25, whose spans [11.52, 13.44) and [34.56, 36.48) hold one centre each.
+PIXEL_REPEATS = {
+    (320, 240): ((1,), (1, 1, 2, 1, 1)),
+    (640, 480): ((2,), (2, 3, 2, 3, 2)),
+    (960, 720): ((3,), (4, 3, 4, 3, 4)),
+    (512, 384): ((2, 1, 2, 1, 2), (2, 2, 2, 2, 2, 2, 1, 2, 2, 2, 2, 2, 2,
+                                   2, 2, 2, 2, 2, 1, 2, 2, 2, 2, 2, 2)),
+    (1280, 960): ((4,), (5, 5, 4, 5, 5)),
+}
+
+
+def _screen_pixel_of(repeats, size, extent):
+    """For each of `extent` window pixels, the screen pixel (of `size`) it shows, from a
+    pattern of PIXEL_REPEATS."""
+    if size % len(repeats) or sum(repeats) * (size // len(repeats)) != extent:
+        raise TestFailure(f"PIXEL_REPEATS: {repeats} repeated over {size} screen pixels does "
+                          f"not fill {extent} window pixels")
+    return [n for n in range(size) for _ in range(repeats[n % len(repeats)])]
 
 
 def screen_of(picture):
@@ -95,8 +110,9 @@ def screen_of(picture):
         if row[:left] != black_row[:left] or row[right:] != black_row[right:]:
             raise PictureMismatch(f"window row {y}: the border beside the picture is not black")
 
-    columns = _centre_map(width, SCREEN_WIDTH)
-    rows = _centre_map(height, SCREEN_HEIGHT)
+    column_repeats, row_repeats = PIXEL_REPEATS[(width, height)]
+    columns = _screen_pixel_of(column_repeats, SCREEN_WIDTH, width)
+    rows = _screen_pixel_of(row_repeats, SCREEN_HEIGHT, height)
     first_x = [columns.index(c) for c in range(SCREEN_WIDTH)]
     first_y = [rows.index(r) for r in range(SCREEN_HEIGHT)]
     screen_rows = []

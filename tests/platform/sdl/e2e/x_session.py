@@ -1,14 +1,42 @@
-"""A private X server (Xvfb) and the tools that act on it: xdotool for input, xwd for pictures."""
+"""A private X server (Xvfb) and the tools that act on it: xdotool for input, xwd for pictures;
+and the command line of the test scripts that use them."""
 
 import os
 import select
 import subprocess
+import sys
 import tempfile
 import time
 
 
 class TestFailure(Exception):
     """A check of the program failed; the message says which and why."""
+
+
+def run_check(usage, check, count, arguments):
+    """A test script's main: check(*arguments), where there are `count` arguments. Returns the
+    exit status: 0 when the check passes, 1 with a FAIL line on standard error when it fails, 2
+    with the usage where the arguments are not the check's."""
+    if len(arguments) != count:
+        print(usage, file=sys.stderr)
+        return 2
+    try:
+        check(*arguments)
+    except TestFailure as failure:
+        sys.stdout.flush()  # what the check printed before it failed, first
+        print(f"FAIL: {failure}", file=sys.stderr)
+        return 1
+    return 0
+
+
+def run_modes(usage, modes, arguments):
+    """run_check for a script of several checks: the first argument names one of `modes`, each
+    a (check, argument count)."""
+    if not arguments or arguments[0] not in modes:
+        print(usage, file=sys.stderr)
+        return 2
+    check, count = modes[arguments[0]]
+    return run_check(usage, check, count, arguments[1:])
 
 
 class XSession:
