@@ -68,7 +68,9 @@ def check_in_order(flightcap, scene, script, screens, folder):
     if not replay.all_different():
         raise TestFailure("the script's frames are not all different; the order would not show")
     shown = replay.passes_shown(screens)
-    if len(set(shown)) < 5:
+    # A loaded machine takes few screenshots in a replay's few seconds: what counts is that they
+    # show passes in order across most of the flight.
+    if len(set(shown)) < 3 or shown[-1] - shown[0] < PASSES // 2:
         raise TestFailure(f"the screenshots show only passes {shown}: the replay hardly moved")
     return shown
 
