@@ -14,6 +14,9 @@ class FolderLock {
     FolderLock& operator=(const FolderLock&) = delete;
 
   private:
-    void* handle_ = nullptr;  // Windows: the mutex
-    int descriptor_ = -1;     // POSIX: the folder
+#ifdef _WIN32
+    void* handle_ = nullptr;  // the mutex
+#else
+    int descriptor_ = -1;  // the folder
+#endif
 };
