@@ -11,5 +11,6 @@ if (!file) {
 }
 const wasi = new WASI({ version: "preview1", args: [file, ...args], env: {}, returnOnExit: true });
 const module = await WebAssembly.compile(await readFile(file));
-const instance = await WebAssembly.instantiate(module, wasi.getImportObject());
+// The import object by hand: Debian 12's Node.js 18 has no wasi.getImportObject().
+const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: wasi.wasiImport });
 process.exitCode = wasi.start(instance);
