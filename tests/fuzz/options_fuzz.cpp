@@ -1,5 +1,6 @@
 // The command line parser on any arguments (the input split at NUL bytes): it takes them or
 // refuses them with one line, and what it takes is a combination the recorder can run.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,7 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap();
         }
     } catch (const UsageError& error) {
-        expectOneLineMessage(error.what());
+        size_t longest = 0;
+        for (const std::string& argument : arguments) {
+            longest = std::max(longest, argument.size());
+        }
+        expectOneLineMessage(error.what(), longest);
     }
     return 0;
 }
