@@ -32,7 +32,15 @@ before(async () => {
     server = await serveFolder(siteDir);
     hostDir = mkdtempSync(join(tmpdir(), "flight-embed-"));
     host = await serveFolder(hostDir);
-    [browsers.chromium, browsers.firefox] = await Promise.all([launchChromium(), launchFirefox()]);
+    // Both launched or neither kept: a browser left open when the other fails keeps Node.js
+    // waiting on it until the test's time runs out.
+    const launched = await Promise.allSettled([launchChromium(), launchFirefox()]);
+    const failed = launched.find((result) => result.status === "rejected");
+    if (failed) {
+        await Promise.all(launched.map((result) => result.value?.close()));
+        throw failed.reason;
+    }
+    [browsers.chromium, browsers.firefox] = launched.map((result) => result.value);
 });
 after(async () => {
     await Promise.all(Object.values(browsers).map((browser) => browser.close()));

@@ -5,11 +5,10 @@
 //
 // Needs SITE_DIR, FLIGHTCAP and KEY_STEERING_TABLE in the environment; run_e2e.sh sets them.
 import assert from "node:assert/strict";
-import { accessSync, constants, readFileSync } from "node:fs";
-import { delimiter, join } from "node:path";
+import { readFileSync } from "node:fs";
 import { after, before, test } from "node:test";
-import { firefox } from "playwright-core";
 
+import { launchFirefox } from "./browser.mjs";
 import { firstDifference, recordFlight } from "./flightcap_files.mjs";
 import { firstFrameShown, openPage, readCanvas } from "./page_driver.mjs";
 import { browser, server, serveSiteInChromium } from "./served_site.mjs";
@@ -22,29 +21,9 @@ before(() => assert.ok(siteDir && flightcap && tablePath,
     "SITE_DIR, FLIGHTCAP and KEY_STEERING_TABLE must be set"));
 serveSiteInChromium(siteDir);
 
-// Debian's Firefox ESR (or the one FIREFOX names), driven through WebDriver BiDi; no browser
-// is downloaded.
-function findFirefox() {
-    if (process.env.FIREFOX) {
-        return process.env.FIREFOX;
-    }
-    for (const folder of (process.env.PATH ?? "").split(delimiter)) {
-        for (const name of ["firefox-esr", "firefox"]) {
-            try {
-                accessSync(join(folder, name), constants.X_OK);
-                return join(folder, name);
-            } catch {
-                // not in this folder
-            }
-        }
-    }
-    throw new Error("no firefox-esr on PATH (install Debian's firefox-esr, or set FIREFOX)");
-}
-
 let firefoxBrowser;
 before(async () => {
-    firefoxBrowser = await firefox.launch({ channel: "moz-firefox", executablePath: findFirefox(),
-        headless: true });
+    firefoxBrowser = await launchFirefox();
 });
 after(() => firefoxBrowser?.close());
 

@@ -2,21 +2,10 @@
 // (the whole file fetched first, so it can seek without range requests, which the test server
 // does not answer), seeks to each frame asked for, and draws it into a canvas. Each frame comes
 // back sampled at the centre of every screen pixel's block, as 320 x 200 RGBA.
-import { firefox } from "playwright-core";
-
-import { launchChromium } from "./browser.mjs";
+import { launchChromium, launchFirefox } from "./browser.mjs";
 
 const screenWidth = 320;
 const screenHeight = 200;
-
-// Debian's firefox-esr through WebDriver BiDi (no browser download).
-function launchFirefox() {
-    return firefox.launch({
-        channel: "moz-firefox",
-        executablePath: process.env.FIREFOX ?? "/usr/bin/firefox-esr",
-        headless: true,
-    });
-}
 
 export const browsers = [
     { name: "chromium", launch: launchChromium },
