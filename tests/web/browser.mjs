@@ -1,5 +1,6 @@
 // The machine's own Chromium, found on PATH (or named by CHROMIUM), and Firefox ESR (FIREFOX),
 // driven by playwright-core; no browser is ever downloaded. Playwright passes --no-sandbox itself.
+import { execFileSync } from "node:child_process";
 import { accessSync, constants } from "node:fs";
 import { delimiter, join } from "node:path";
 import { chromium, firefox } from "playwright-core";
@@ -37,8 +38,19 @@ export function launchChromium() {
         headless: true, args: quietFlags });
 }
 
-// Firefox through WebDriver BiDi.
-export function launchFirefox() {
-    return firefox.launch({ channel: "moz-firefox", headless: true,
-        executablePath: findOnPath("FIREFOX", ["firefox-esr", "firefox"]) });
+// Firefox through WebDriver BiDi. playwright-core sends BiDi commands that older Firefox ESR
+// releases do not know (Debian 12's main suite has 140, its security suite 153, which works):
+// such a Firefox is named as the cause instead of a bare protocol error.
+export async function launchFirefox() {
+    const executablePath = findOnPath("FIREFOX", ["firefox-esr", "firefox"]);
+    try {
+        return await firefox.launch({ channel: "moz-firefox", headless: true, executablePath });
+    } catch (error) {
+        if (!/unknown command/.test(error.message)) {
+            throw error;
+        }
+        const version = execFileSync(executablePath, ["--version"], { encoding: "utf8" }).trim();
+        throw new Error(`${version} (${executablePath}) is too old for this playwright-core's ` +
+            "WebDriver BiDi: install the firefox-esr of Debian's security suite", { cause: error });
+    }
 }
