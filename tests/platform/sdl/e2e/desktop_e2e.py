@@ -92,8 +92,13 @@ def fly(program_path, flightcap, scene):
                 time.sleep(0.1)
                 send(f"button {button} up", ("buttons", 0), "mouseup", button)
 
-            # An Esc tap shorter than a frame is missed by the once-a-frame keyboard sample.
+            # An Esc tap shorter than a frame is missed by the once-a-frame keyboard sample. It is
+            # sent while the program is stopped, so that both its events wait for one sample
+            # however late a loaded machine delivers the second.
+            program.pause()
             x("key", "--delay", "0", "Escape")
+            time.sleep(0.05)
+            program.resume()
             time.sleep(0.25)
             observer.settle("after an Esc tap")
 
@@ -158,10 +163,17 @@ def window_manager(program_path, flightcap, scene):
                                ("windowed again", (960, 720))):
                 x("key", "alt+Return")
                 wait_for(f"the window going {what}", lambda: window_size(session, program) == size)
-                time.sleep(0.1)
-                picture = observer.settle(what, patience=2.0)
-                if (picture.width, picture.height) != size:
-                    raise TestFailure(f"{what}: the window is {picture.width}x{picture.height}")
+                # The window's frames may follow its new size a little later on a loaded machine
+                # (Wine redraws it after the window manager's resize).
+                deadline = time.monotonic() + 5
+                while True:
+                    time.sleep(0.1)
+                    picture = observer.settle(what, patience=2.0)
+                    if (picture.width, picture.height) == size:
+                        break
+                    if time.monotonic() > deadline:
+                        raise TestFailure(f"{what}: the window is {picture.width}x"
+                                          f"{picture.height} 5 s after its resize")
                 observer.send(f"turn when {what}", ("move", -10, 4),
                               ("mousemove_relative", "--", "-10", "4"))
 
