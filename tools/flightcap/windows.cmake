@@ -2,8 +2,9 @@
 # staging and folders through the UTF-16 calls), --record and --play in the Win32 window.
 add_executable(flightcap
     command/windows/main.cpp command/options.cpp command/written_outputs.cpp
-    files/windows/broken_pipe.cpp files/windows/folder_lock.cpp files/windows/hang_up.cpp
-    files/windows/output_cleanup.cpp files/windows/output_folder.cpp files/windows/staged_file.cpp
+    files/output_cleanup.cpp
+    files/windows/broken_pipe.cpp files/windows/cleanup_calls.cpp files/windows/folder_lock.cpp
+    files/windows/hang_up.cpp files/windows/output_folder.cpp files/windows/staged_file.cpp
     flight/flight.cpp flight/progress_line.cpp
     hashes/windows/frame_hash.cpp hashes/hash_printer.cpp
     input/input_script.cpp input/shot_list.cpp

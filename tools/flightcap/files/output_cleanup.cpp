@@ -1,10 +1,13 @@
+// The cleanup registry of every system; only its removals and renames are each system's own
+// (cleanup_calls.h).
 #include "tools/flightcap/files/output_cleanup.h"
 
-#include <unistd.h>
-
 #include <algorithm>
+#include <cerrno>
 #include <mutex>
 #include <vector>
+
+#include "tools/flightcap/files/cleanup_calls.h"
 
 namespace cleanup {
 namespace {
@@ -24,16 +27,16 @@ Registry& registry() {
 
 void removeListed(Registry& r) {
     for (const std::string& path : r.stagingFiles) {
-        ::unlink(path.c_str());
+        calls::removeFile(path);
     }
     r.stagingFiles.clear();
     for (const std::string& path : r.writtenFiles) {
-        ::unlink(path.c_str());
+        calls::removeFile(path);
     }
     r.writtenFiles.clear();
-    // rmdir takes only an empty folder, so nothing anyone else put there goes.
+    // Only an empty folder goes, so nothing anyone else put there goes with it.
     for (auto folder = r.createdFolders.rbegin(); folder != r.createdFolders.rend(); ++folder) {
-        ::rmdir(folder->c_str());
+        calls::removeEmptyFolder(*folder);
     }
     r.createdFolders.clear();
 }
@@ -65,7 +68,7 @@ int createStagingFile(const std::string& path, const std::function<int()>& creat
 int placeStagingFile(const std::string& staging, const std::string& target, bool newName) {
     Registry& r = registry();
     const std::lock_guard hold(r.lock);
-    const int result = ::rename(staging.c_str(), target.c_str());
+    const int result = calls::renameOver(staging, target);
     if (result == 0) {
         const auto found = std::find(r.stagingFiles.begin(), r.stagingFiles.end(), staging);
         if (found != r.stagingFiles.end()) {
