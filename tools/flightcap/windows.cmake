@@ -1,7 +1,8 @@
 # flightcap.exe: the recorder's portable pieces with Windows' own files (SHA-256 from CNG,
 # staging and folders through the UTF-16 calls), --record and --play in the Win32 window.
 add_executable(flightcap
-    command/windows/main.cpp command/options.cpp command/written_outputs.cpp
+    command/windows/main.cpp command/headless_run.cpp command/options.cpp
+    command/pass_rate_check.cpp command/written_outputs.cpp
     files/output_cleanup.cpp
     files/windows/broken_pipe.cpp files/windows/cleanup_calls.cpp files/windows/folder_lock.cpp
     files/windows/hang_up.cpp files/windows/output_folder.cpp files/windows/staged_file.cpp

@@ -11,14 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "tools/flightcap/command/headless_run.h"
 #include "tools/flightcap/command/options.h"
-#include "tools/flightcap/command/written_outputs.h"
 #include "tools/flightcap/files/broken_pipe.h"
 #include "tools/flightcap/files/interrupt_cleanup.h"
 #include "tools/flightcap/files/output_cleanup.h"
 #include "tools/flightcap/files/staged_file.h"
 #include "tools/flightcap/flight/flight.h"
-#include "tools/flightcap/flight/progress_line.h"
 #include "tools/flightcap/hashes/hash_printer.h"
 #include "tools/flightcap/input/input_script.h"
 #include "tools/flightcap/links/flight_link.h"
@@ -37,9 +36,9 @@
 #ifdef FLIGHTCAP_DESKTOP_WINDOW
 #include <SDL.h>
 
-#include "platform/desktop/pass_rate.h"
 #include "platform/host_platform.h"
 #include "platform/sdl/sdl_platform.h"
+#include "tools/flightcap/command/pass_rate_check.h"
 #endif
 
 namespace {
@@ -59,14 +58,6 @@ void holdClosedStandardDescriptors() {
 }
 
 #ifdef FLIGHTCAP_DESKTOP_WINDOW
-// The window's pass rate, checked as the recorder's own input before any window opens.
-void requirePassRate() {
-    const char* value = std::getenv(passRateVariable);
-    if (!parsePassRate(value == nullptr ? "" : value)) {
-        throw UsageError(passRateRefusal(value));
-    }
-}
-
 // The window's display, opened the way the window will open it; the platform's SDL_Init then
 // only counts up.
 void requireDisplay(const char* mode) {
@@ -148,17 +139,8 @@ PixelShape pixelShapeOf(const Options& options, PixelShape otherwise) {
 int flyAndWrite(const Options& options) {
     const SceneEntry& scene = *findScene(options.scene);
 
-    ScriptedPlatform::InputSource input;
-    uint32_t passes = 0;
-    if (options.input) {
-        auto steps = std::make_shared<std::vector<InputStep>>(
-            flightOfScript(readInputScript(*options.input)));
-        passes = static_cast<uint32_t>(steps->size());
-        input = [steps](uint32_t pass) { return (*steps)[pass]; };
-    } else {
-        passes = *options.frames;
-        input = [passes](uint32_t pass) { return stillFlightStep(pass, passes); };
-    }
+    FlightInput input = flightInputOf(options);
+    const uint32_t passes = input.passes;
 
     if (options.shots && options.shots->lastPass() >= passes) {
         throw UsageError("--shots: pass " + std::to_string(options.shots->lastPass()) +
@@ -191,21 +173,14 @@ int flyAndWrite(const Options& options) {
                                      options.videoBitrate};
         auto video = std::make_unique<VideoWriter>(*options.videoFile, settings, options.every);
         if (!isLossless(settings.format)) {
-            video->setQuality(chooseVideoQuality(settings, options.every, scene, input, passes));
+            video->setQuality(
+                chooseVideoQuality(settings, options.every, scene, input.source, passes));
             video->measureRuns(sampleRuns((passes + options.every - 1) / options.every));
         }
         videoWriter = video.get();
         owned.push_back(std::move(video));
     }
-    std::vector<FrameSink*> sinks;
-    for (const auto& sink : owned) {
-        sinks.push_back(sink.get());
-    }
-
-    ProgressLine progress(passes);
-    runFlight(scene, std::move(input), sinks, [&](uint32_t pass) { progress.update(pass); });
-    progress.done(writtenOutputs(options, passes));
-    cleanup::keepOutputs();
+    flyAndKeep(scene, std::move(input), owned, options);
     if (videoWriter != nullptr) {
         // After the progress line is gone: the last thing the run says.
         std::fprintf(stderr, "%s\n", videoWriter->summary().c_str());

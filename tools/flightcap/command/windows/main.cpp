@@ -14,17 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/pass_rate.h"
 #include "platform/host_platform.h"
+#include "tools/flightcap/command/headless_run.h"
 #include "tools/flightcap/command/options.h"
-#include "tools/flightcap/command/written_outputs.h"
+#include "tools/flightcap/command/pass_rate_check.h"
 #include "tools/flightcap/files/native_path.h"
 #include "tools/flightcap/files/output_cleanup.h"
 #include "tools/flightcap/files/staged_file.h"
 #include "tools/flightcap/flight/flight.h"
-#include "tools/flightcap/flight/progress_line.h"
 #include "tools/flightcap/hashes/hash_printer.h"
-#include "tools/flightcap/input/input_script.h"
 #include "tools/flightcap/live/playing_platform.h"
 #include "tools/flightcap/live/recording_platform.h"
 #include "tools/flightcap/messages/shown_text.h"
@@ -49,28 +47,10 @@ void refuseMissingOptions(const Options& options) {
     }
 }
 
-// The window's pass rate, checked as the recorder's own input before any window opens.
-void requirePassRate() {
-    const char* value = std::getenv(passRateVariable);
-    if (!parsePassRate(value == nullptr ? "" : value)) {
-        throw UsageError(passRateRefusal(value));
-    }
-}
-
 int flyAndWrite(const Options& options) {
     const SceneEntry& scene = *findScene(options.scene);
 
-    ScriptedPlatform::InputSource input;
-    uint32_t passes = 0;
-    if (options.input) {
-        auto steps = std::make_shared<std::vector<InputStep>>(
-            flightOfScript(readInputScript(*options.input)));
-        passes = static_cast<uint32_t>(steps->size());
-        input = [steps](uint32_t pass) { return (*steps)[pass]; };
-    } else {
-        passes = *options.frames;
-        input = [passes](uint32_t pass) { return stillFlightStep(pass, passes); };
-    }
+    FlightInput input = flightInputOf(options);
 
     std::vector<std::unique_ptr<FrameSink>> owned;
     if (options.rawDir) {
@@ -79,15 +59,7 @@ int flyAndWrite(const Options& options) {
     if (options.hash) {
         owned.push_back(std::make_unique<HashPrinter>(stdout));
     }
-    std::vector<FrameSink*> sinks;
-    for (const auto& sink : owned) {
-        sinks.push_back(sink.get());
-    }
-
-    ProgressLine progress(passes);
-    runFlight(scene, std::move(input), sinks, [&](uint32_t pass) { progress.update(pass); });
-    progress.done(writtenOutputs(options, passes));
-    cleanup::keepOutputs();
+    flyAndKeep(scene, std::move(input), owned, options);
     return 0;
 }
 
