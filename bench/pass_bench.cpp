@@ -26,8 +26,8 @@
 #include "engine/run_scene.h"
 #include "platform/scripted/scripted_platform.h"
 #include "scenes/program_list.h"
-#include "tools/flightcap/input_script.h"
-#include "tools/flightcap/usage_error.h"
+#include "tools/flightcap/input/input_script.h"
+#include "tools/flightcap/messages/usage_error.h"
 
 namespace {
 

@@ -26,9 +26,10 @@ function(flight_help_text target source name)
     target_include_directories(${target} PRIVATE ${generated})
 endfunction()
 
-# flight_flightcap_help_source(VAR): the flight recorder's help text (tools/flightcap/
+# flight_flightcap_help_source(VAR): the flight recorder's help text (tools/flightcap/command/
 # flightcap_help.scd.in) with the program list filled in, made in the build as
-# tools/flightcap/flightcap_help.scd; VAR is its path. --help and the manual page both read it.
+# tools/flightcap/command/flightcap_help.scd; VAR is its path. --help and the manual page both
+# read it.
 function(flight_flightcap_help_source var)
     flight_program_names(programs)
     set(pages ${programs})
@@ -37,7 +38,8 @@ function(flight_flightcap_help_source var)
     set(scenes ${programs})
     list(TRANSFORM scenes REPLACE "(.+)" "*\\1*")
     flight_join_words(SCENE_CHOICES or ${scenes})
-    set(made ${PROJECT_BINARY_DIR}/tools/flightcap/flightcap_help.scd)
-    configure_file(${PROJECT_SOURCE_DIR}/tools/flightcap/flightcap_help.scd.in ${made} @ONLY)
+    set(made ${PROJECT_BINARY_DIR}/tools/flightcap/command/flightcap_help.scd)
+    configure_file(${PROJECT_SOURCE_DIR}/tools/flightcap/command/flightcap_help.scd.in ${made}
+        @ONLY)
     set(${var} ${made} PARENT_SCOPE)
 endfunction()

@@ -33,7 +33,7 @@ mkdir -p "$stage" build/package
 for program in "${programs[@]}"; do
     cp "build/windows/scenes/$program.exe" "$stage/"
 done
-cp build/windows/tools/flightcap/windows/flightcap.exe "$stage/"
+cp build/windows/tools/flightcap/flightcap.exe "$stage/"
 # Windows' own line ends, for Notepad.
 sed -e "s/@VERSION@/$version/" -e 's/$/\r/' packaging/windows/README.txt.in >"$stage/README.txt"
 # Fixed times and order: the same files give the same zip.

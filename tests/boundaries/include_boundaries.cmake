@@ -2,6 +2,7 @@
 # interface (platform/platform.h) and the standard library, nothing else; a platform's folder
 # includes no other platform's files, and the interface no platform's. The desktops' shared
 # folder (platform/desktop) is the one exception: the Linux and Windows desktops include it.
+# flightcap's rooms include one way: each only the rooms below it.
 #
 #   cmake -DROOT=<repository> -P include_boundaries.cmake
 #
@@ -60,6 +61,57 @@ foreach(file IN LISTS platform_files)
                 continue()
             endif()
             report(${file} ${include} "one platform never uses another's files")
+        endif()
+    endforeach()
+endforeach()
+
+# flightcap's rooms (tools/flightcap/ROOM/, with a system's own files in ROOM/windows/), from
+# the top down, each with the rooms it uses: all of them below it, so the includes between rooms
+# run one way. Every flightcap file is in a room; tools/flightcap/CMakeLists.txt links the rooms'
+# libraries by the same lists.
+set(flightcap_rooms command live video pictures hashes links flight input files messages)
+set(flightcap_command_uses live video pictures hashes links flight input files messages)
+set(flightcap_live_uses flight input files messages)
+set(flightcap_video_uses pictures flight files messages)
+set(flightcap_pictures_uses flight input files messages)
+set(flightcap_hashes_uses flight files messages)
+set(flightcap_links_uses flight messages)
+set(flightcap_flight_uses)
+set(flightcap_input_uses files messages)
+set(flightcap_files_uses messages)
+set(flightcap_messages_uses)
+set(below ${flightcap_rooms})
+foreach(room IN LISTS flightcap_rooms)
+    list(REMOVE_ITEM below ${room})
+    foreach(used IN LISTS flightcap_${room}_uses)
+        if(NOT used IN_LIST below)
+            message(FATAL_ERROR "flightcap's ${room} room is listed as using ${used}, "
+                "which is not below it")
+        endif()
+    endforeach()
+endforeach()
+file(GLOB_RECURSE flightcap_files ${ROOT}/tools/flightcap/*.h ${ROOT}/tools/flightcap/*.cpp)
+foreach(file IN LISTS flightcap_files)
+    file(RELATIVE_PATH path ${ROOT}/tools/flightcap ${file})
+    set(own "")
+    if(path MATCHES "^([^/]+)/")
+        set(own ${CMAKE_MATCH_1})
+    endif()
+    if(NOT own IN_LIST flightcap_rooms)
+        file(RELATIVE_PATH shown ${ROOT} ${file})
+        message("${shown} is in none of flightcap's rooms")
+        math(EXPR crossings "${crossings} + 1")
+        continue()
+    endif()
+    includes_of(${file} includes)
+    foreach(include IN LISTS includes)
+        if(include MATCHES "^\"tools/flightcap/([^/\"]+)/")
+            set(room ${CMAKE_MATCH_1})
+            if(NOT room STREQUAL own AND NOT room IN_LIST flightcap_${own}_uses)
+                report(${file} ${include} "flightcap's ${own} room does not use its ${room} room")
+            endif()
+        elseif(include MATCHES "^\"tools/flightcap/")
+            report(${file} ${include} "every flightcap header is in a room")
         endif()
     endforeach()
 endforeach()

@@ -6,8 +6,8 @@
 
 #include "platform/platform.h"
 #include "tests/fuzz/one_line_message.h"
-#include "tools/flightcap/input_script.h"
-#include "tools/flightcap/usage_error.h"
+#include "tools/flightcap/input/input_script.h"
+#include "tools/flightcap/messages/usage_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "tests/fuzz/one_line_message.h"
-#include "tools/flightcap/options.h"
-#include "tools/flightcap/usage_error.h"
+#include "tools/flightcap/command/options.h"
+#include "tools/flightcap/messages/usage_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> arguments(1);

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "tests/fuzz/one_line_message.h"
-#include "tools/flightcap/shot_list.h"
-#include "tools/flightcap/usage_error.h"
+#include "tools/flightcap/input/shot_list.h"
+#include "tools/flightcap/messages/usage_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -9,4 +9,4 @@
 
 #include <SDL.h>
 #include "platform/scripted/scripted_platform.h"
-#include "tools/flightcap/flight.h"
+#include "tools/flightcap/flight/flight.h"

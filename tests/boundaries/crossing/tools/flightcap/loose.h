@@ -1,0 +1,2 @@
+// A flightcap file in no room.
+#pragma once

@@ -1,9 +1,0 @@
-// What a run wrote, for its last progress line: "flight.gif and 3 PNGs in pictures/".
-#pragma once
-
-#include <cstdint>
-#include <string>
-
-#include "tools/flightcap/options.h"
-
-std::string writtenOutputs(const Options& options, uint32_t passes);
