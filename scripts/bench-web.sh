@@ -48,7 +48,8 @@ rm -rf "$work/site"
 mkdir -p "$work"
 cp -r build/web/site "$work/site"
 cp bench/web/pass_bench.html bench/web/pass_bench.js "$work/site/"
-# The SIMD modules without asyncify, to time what its instrumentation costs a pass.
+# The SIMD modules without asyncify, to time what its instrumentation costs a pass, and to suspend
+# them by JavaScript Promise Integration instead.
 for program in $(scripts/program_names.sh); do
     wasm-opt "build/web/scenes/${program}_web_simd_linked.wasm" -O2 \
         -o "$work/site/$program.plain.simd.wasm"

@@ -62,6 +62,8 @@ const variants = [
     ["no suspension", "in one go, never suspended (asyncify's code still in)", "sync"],
     ["no asyncify", "in one go, the module without asyncify", "sync"],
     ["no canvas", "in one go, the frame never put on the canvas", "no canvas"],
+    ["promise integration", "suspended at every frame by JavaScript Promise Integration " +
+        "instead of asyncify, the module without asyncify", "promising"],
 ];
 const browserNames = ["chromium", "firefox"];
 const times = {};  // program -> column -> [µs per pass, one per round]
@@ -86,11 +88,13 @@ for (let round = 0; round <= rounds; ++round) {
             add(browser, page.micros);
             flights.push(page);
             for (const [name, , kind] of variants) {
-                const module = name === "no asyncify" ? `${program}.plain.simd.wasm`
-                    : `${program}.simd.wasm`;
+                const plain = name === "no asyncify" || name === "promise integration";
+                const module = `${program}${plain ? ".plain" : ""}.simd.wasm`;
                 const flight = await job(browser, kind, module);
-                add(`${browser}, ${name}`, flight.micros);
-                flights.push(flight);
+                add(`${browser}, ${name}`, flight.unsupported ? NaN : flight.micros);
+                if (!flight.unsupported) {
+                    flights.push(flight);
+                }
             }
         }
         for (const flight of flights) {
@@ -160,7 +164,7 @@ for (const program of programs) {
         const page = at(program, browser);
         line([program, browser, page.toFixed(1), ...variants.map(([name]) => {
             const value = at(program, `${browser}, ${name}`);
-            return `${value.toFixed(1)} (${(value / page).toFixed(2)})`;
+            return Number.isNaN(value) ? "n/a" : `${value.toFixed(1)} (${(value / page).toFixed(2)})`;
         })]);
     }
 }

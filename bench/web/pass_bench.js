@@ -224,6 +224,61 @@ window.flyUnwound = async (module, scriptText) => {
     return timer.result();
 };
 
+// The flight suspended at every presentFrame through JavaScript Promise Integration instead of
+// asyncify: the module without asyncify's code, its presentFrame import a suspending function.
+// A browser without it answers { unsupported: true }.
+window.flyPromising = async (module, scriptText) => {
+    if (typeof WebAssembly.Suspending !== "function") {
+        return { unsupported: true };
+    }
+    if (!compiled.has(module)) {
+        compiled.set(module, await WebAssembly.compile(await (await fetch(module)).arrayBuffer()));
+    }
+    const readings = flightOfScript(parseScript(scriptText, "flight"), "flight");
+    const display = new Display(canvas);
+    let memory = null;
+    let pass = 0;
+    const timer = new PassTimer();
+    let reading = [0, 0, 0, 0];
+    const ended = new Error("ended");
+    let image = null;
+    const flight = {
+        setGraphicsMode() {},
+        setTextMode() {},
+        setDacEntry: (index, red, green, blue) => display.setDacEntry(index, red, green, blue),
+        presentFrame: new WebAssembly.Suspending((frameAddress, pixelsAddress) => {
+            if (image?.buffer !== memory.buffer) {
+                image = new Uint8ClampedArray(memory.buffer, pixelsAddress, 320 * 200 * 4);
+            }
+            display.show(null, image);
+            timer.shownNow();
+            return Promise.resolve();
+        }),
+        readMouseMotion(address) {
+            reading = pass < readings.length ? readings.at(pass) : [0, 0, 0, 1];
+            ++pass;
+            const motion = new DataView(memory.buffer, address, 4);
+            motion.setInt16(0, reading[0], true);
+            motion.setInt16(2, reading[1], true);
+        },
+        readMouseButtons: () => reading[2],
+        readScanCode: () => reading[3],
+        exitProgram() {
+            throw ended;
+        },
+    };
+    const instance = await WebAssembly.instantiate(compiled.get(module), { flight });
+    memory = instance.exports.memory;
+    try {
+        await WebAssembly.promising(instance.exports._start)();
+    } catch (error) {
+        if (error !== ended) {
+            throw error;
+        }
+    }
+    return timer.result();
+};
+
 // Driven by the bench's own server (pass_bench.html?browser=NAME, bench/web/bench_server.mjs):
 // asks for a job, runs it, posts its figures back, and asks again, until the browser is closed.
 const browser = new URLSearchParams(location.search).get("browser");
@@ -234,6 +289,7 @@ if (browser !== null) {
         unwound: (job, text) => window.flyUnwound(job.module, text),
         sync: (job, text) => window.flySync(job.module, text),
         "no canvas": (job, text) => window.flySync(job.module, text, false),
+        promising: (job, text) => window.flyPromising(job.module, text),
         display: (job) => window.timeDisplay(job.frames),
     };
     const scriptText = await (await fetch("flight.txt")).text();
