@@ -2,7 +2,9 @@
 // the page's own module runner and display, each frame shown as soon as it is drawn (no pacing),
 // so one pass is the module's work (rewound, steering, drawing, the palette, unwound) and the
 // picture put on the canvas. window.flyBench resolves with the mean microseconds per pass after
-// the warm-up, and the FNV-1a hash of the last frame's RGBA bytes.
+// the warm-up, and the FNV-1a hash of the last frame's RGBA bytes; the other fly* functions time
+// the variants that show where the pass's time goes. Opened as pass_bench.html?browser=NAME, the
+// page takes its jobs from the bench's server and posts their figures back (see the end).
 
 import { Display } from "./flight_display.js";
 import { runProgram } from "./flight_module.js";
