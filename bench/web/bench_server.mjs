@@ -163,9 +163,15 @@ export function startBrowser(kind, executable, url) {
     child.stderr.on("data", (chunk) => (stderr = (stderr + chunk).slice(-4000)));
     running.set(child.pid, profile);
     let exited = false;
-    child.on("exit", () => (exited = true));
+    const exit = new Promise((resolve) => child.on("exit", (code, signal) => {
+        exited = true;
+        resolve(signal ?? code);
+    }));
+    child.on("error", () => {});  // a browser that cannot start exits: `exit` tells
     return {
         exited: () => exited,
+        // Settles when the browser's process has ended, with its status or signal.
+        exit,
         stderr: () => stderr,
         close: async () => {
             if (!exited) {

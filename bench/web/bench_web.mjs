@@ -12,6 +12,12 @@ import { readFileSync } from "node:fs";
 
 import { serveBench, startBrowser } from "./bench_server.mjs";
 
+// A failure is one line (the browsers are ended by bench_server.mjs on the way out).
+process.on("uncaughtException", (error) => {
+    console.error(`bench-web: ${error.message}`);
+    process.exit(1);
+});
+
 const [site, passBench, script, roundsText] = process.argv.slice(2);
 const rounds = Number(roundsText);
 const programs = JSON.parse(readFileSync(`${site}/programs.json`, "utf8")).map((p) => p.name);
@@ -40,21 +46,22 @@ const browsers = Object.fromEntries(Object.entries(executables).map(([name, exec
 // A job that takes this long has stalled (a flight takes a second or two).
 const jobLimit = 300_000;
 async function job(browser, kind, module) {
+    const what = `${browser}, ${kind} ${module ?? ""}`;
     let timer;
     const stalled = new Promise((_, reject) => {
-        timer = setTimeout(() => {
-            const why = browsers[browser].exited()
-                ? `the browser exited: ${browsers[browser].stderr().trim().split("\n").at(-1)}`
-                : "no answer";
-            reject(new Error(`${browser}, ${kind} ${module ?? ""}: ${why}`));
-        }, jobLimit);
+        timer = setTimeout(() => reject(new Error(`${what}: no answer`)), jobLimit);
+    });
+    const exited = browsers[browser].exit.then((status) => {
+        const last = browsers[browser].stderr().trim().split("\n").at(-1);
+        throw new Error(`${what}: the browser exited (${status})${last ? `: ${last}` : ""}`);
     });
     try {
-        return await Promise.race([server.run(browser, { kind, module }), stalled]);
+        return await Promise.race([server.run(browser, { kind, module }), stalled, exited]);
     } finally {
         clearTimeout(timer);
     }
 }
+
 // The page's variants, in the order of the second table: what each leaves out of the page's pass.
 const variants = [
     ["script palette", "the palette in the page's script instead of the module", "script palette"],
