@@ -2,8 +2,8 @@
 // them: each browser is started plainly on pass_bench.html?browser=NAME, and the page asks this
 // server for its next job (GET /job), runs it and posts the figures back (POST /result). A
 // driver such as WebDriver BiDi adds its own cost to every turn of the page's event loop (a
-// promise hop took 2 µs in plain headless Firefox and 7-10 µs under it), which is no part of
-// the page's pass.
+// promise hop in headless Firefox is several times dearer under it), which is no part of the
+// page's pass.
 import { spawn } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
