@@ -2,9 +2,10 @@
 # Times the page's pass against the native one, in one run: builds the optimised preset's
 # flight_pass_bench and the web preset's site, then flies one input script (made here, the same
 # every run) round by round natively on the scalar path and as shipped, and on each program's
-# page in Debian's chromium and firefox-esr (headless, driven by playwright-core as the page
-# tests are), and prints the medians and the ratios to the native scalar pass. A benchmark, not
-# a test: run it on a quiet machine, and read the ratios of one run together.
+# page in Debian's chromium and firefox-esr (headless, started plainly on a bench page that a
+# small server of the bench's own drives: no automation protocol in the page's event loop), and
+# prints the medians and the ratios to the native scalar pass by CPU and by wall-clock time. A
+# benchmark, not a test: run it on a quiet machine, and read the ratios of one run together.
 #
 #   scripts/bench-web.sh [--rounds N] [--passes N]
 set -euo pipefail
@@ -47,14 +48,13 @@ rm -rf "$work/site"
 mkdir -p "$work"
 cp -r build/web/site "$work/site"
 cp bench/web/pass_bench.html bench/web/pass_bench.js "$work/site/"
-# The SIMD modules without asyncify, to time what its instrumentation costs a pass.
+# The SIMD modules without asyncify, to time what its instrumentation costs a pass, and to suspend
+# them by JavaScript Promise Integration instead.
 for program in $(scripts/program_names.sh); do
     wasm-opt "build/web/scenes/${program}_web_simd_linked.wasm" -O2 \
         -o "$work/site/$program.plain.simd.wasm"
 done
-cp tests/web/package.json tests/web/package-lock.json tests/web/browser.mjs \
-    tests/web/site_server.mjs bench/web/bench_web.mjs "$work/"
-(cd "$work" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+cp bench/web/bench_web.mjs bench/web/bench_server.mjs "$work/"
 
 # The flight: steering every pass and the buttons in turn, from a fixed seed.
 python3 - "$passes" >"$work/flight.txt" <<'PY'
@@ -65,7 +65,8 @@ buttons = [0, 0, 1, 2, 0, 4]
 for p in range(int(sys.argv[1])):
     print(rng.randint(-12, 12), rng.randint(-6, 6), buttons[(p // 300) % len(buttons)], 0)
 PY
+cp "$work/flight.txt" "$work/site/flight.txt"
 
 lscpu | sed -n 's/^Model name: *//p' | head -n 1
-FIREFOX=${FIREFOX:-$(command -v firefox-esr)} node "$work/bench_web.mjs" "$work/site" build/release/bench/flight_pass_bench \
+CHROMIUM=${CHROMIUM:-$(command -v chromium)} FIREFOX=${FIREFOX:-$(command -v firefox-esr)} node "$work/bench_web.mjs" "$work/site" build/release/bench/flight_pass_bench \
     "$work/flight.txt" "$rounds"

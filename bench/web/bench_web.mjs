@@ -1,17 +1,22 @@
 // The page's pass against the native one, in one run: node bench_web.mjs SITE PASS_BENCH SCRIPT
-// ROUNDS. SITE is a copy of the site with pass_bench.html in it, and <program>.plain.simd.wasm,
-// the SIMD module without asyncify; PASS_BENCH the native flight_pass_bench. Round by round, each
-// program flies SCRIPT natively on the scalar path and as shipped, then on its page in Chromium
-// and in Firefox: as the page flies (suspended at every presentFrame), with the palette in the
-// page's script instead of the module, and in one go without suspending, with and without
-// asyncify's code. Every flight must end on the same frame. Prints a table of medians over the
-// rounds, the ratios to the native scalar pass, and the display's own costs.
+// ROUNDS. SITE is a copy of the site with pass_bench.html, SCRIPT as flight.txt, and
+// <program>.plain.simd.wasm, the SIMD module without asyncify; PASS_BENCH the native
+// flight_pass_bench. Chromium and Firefox are started plainly on the bench page, which the bench's
+// server drives (bench_server.mjs). Round by round, each program flies SCRIPT natively on the
+// scalar path and as shipped, then on its page in each browser: as the page flies (suspended at
+// every presentFrame), and the variants that show where its time goes. Every flight must end on
+// the same frame. Prints the medians over the rounds, the ratios to the native scalar pass by CPU
+// time and by wall-clock time (the browsers' passes are wall-clock), and the canvas's own cost.
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
-import { firefox } from "playwright-core";
 
-import { launchChromium } from "./browser.mjs";
-import { serveFolder } from "./site_server.mjs";
+import { serveBench, startBrowser } from "./bench_server.mjs";
+
+// A failure is one line (the browsers are ended by bench_server.mjs on the way out).
+process.on("uncaughtException", (error) => {
+    console.error(`bench-web: ${error.message}`);
+    process.exit(1);
+});
 
 const [site, passBench, script, roundsText] = process.argv.slice(2);
 const rounds = Number(roundsText);
@@ -31,55 +36,73 @@ function native(program, path) {
     return { cpu: Number(cpu), wall: Number(wall), hash };
 }
 
-const server = await serveFolder(site);
-const browsers = {
-    chromium: await launchChromium(),
-    firefox: await firefox.launch({
-        channel: "moz-firefox",
-        executablePath: process.env.FIREFOX ?? "/usr/bin/firefox-esr",
-        headless: true,
-    }),
+const server = await serveBench(site);
+const executables = {
+    chromium: process.env.CHROMIUM ?? "/usr/bin/chromium",
+    firefox: process.env.FIREFOX ?? "/usr/bin/firefox-esr",
 };
-const pages = {};
-for (const [name, browser] of Object.entries(browsers)) {
-    pages[name] = await browser.newPage();
-    await pages[name].goto(`${server.url}/pass_bench.html`);
-    await pages[name].waitForFunction(() => window.flyBench !== undefined);
+const browsers = Object.fromEntries(Object.entries(executables).map(([name, executable]) =>
+    [name, startBrowser(name, executable, `${server.url}/pass_bench.html?browser=${name}`)]));
+// A job that takes this long has stalled (a flight takes a second or two).
+const jobLimit = 300_000;
+async function job(browser, kind, module) {
+    const what = `${browser}, ${kind} ${module ?? ""}`;
+    let timer;
+    const stalled = new Promise((_, reject) => {
+        timer = setTimeout(() => reject(new Error(`${what}: no answer`)), jobLimit);
+    });
+    const exited = browsers[browser].exit.then((status) => {
+        const last = browsers[browser].stderr().trim().split("\n").at(-1);
+        throw new Error(`${what}: the browser exited (${status})${last ? `: ${last}` : ""}`);
+    });
+    try {
+        return await Promise.race([server.run(browser, { kind, module }), stalled, exited]);
+    } finally {
+        clearTimeout(timer);
+    }
 }
-const fly = (browser, module, palette = "module") => pages[browser].evaluate(
-    ([module, text, palette]) => window.flyBench(module, text, palette),
-    [module, scriptText, palette]);
-const flySync = (browser, module) => pages[browser].evaluate(
-    ([module, text]) => window.flySync(module, text), [module, scriptText]);
-const flyUnwound = (browser, module) => pages[browser].evaluate(
-    ([module, text]) => window.flyUnwound(module, text), [module, scriptText]);
 
-const variants = ["script palette", "unwound in a loop", "no suspension", "no asyncify"];
-const columns = ["native scalar", "native shipped", "chromium", "firefox",
-    ...variants.flatMap((variant) => [`chromium, ${variant}`, `firefox, ${variant}`])];
+// The page's variants, in the order of the second table: what each leaves out of the page's pass.
+const variants = [
+    ["script palette", "the palette in the page's script instead of the module", "script palette"],
+    ["unwound in a loop", "suspended at every frame, but resumed in a plain loop", "unwound"],
+    ["no suspension", "in one go, never suspended (asyncify's code still in)", "sync"],
+    ["no asyncify", "in one go, the module without asyncify", "sync"],
+    ["no canvas", "in one go, the frame never put on the canvas", "no canvas"],
+    ["promise integration", "suspended at every frame by JavaScript Promise Integration " +
+        "instead of asyncify, the module without asyncify", "promising"],
+];
+const browserNames = ["chromium", "firefox"];
 const times = {};  // program -> column -> [µs per pass, one per round]
 const hashes = new Set();
 const started = Date.now();
-for (let round = 0; round < rounds; ++round) {
+const loadBefore = readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ");
+// Round 0 is not counted: a browser's first flights after its start also compile the page's
+// scripts and settle its caches (Firefox's first flight took twice the others').
+for (let round = 0; round <= rounds; ++round) {
     for (const program of programs) {
-        const row = (times[program] ??= Object.fromEntries(columns.map((c) => [c, []])));
+        const row = (times[program] ??= {});
+        const add = (column, micros) => round > 0 && (row[column] ??= []).push(micros);
         const expected = native(program, "scalar");
-        row["native scalar"].push(expected.cpu);
+        add("native scalar", expected.cpu);
+        add("native scalar, wall", expected.wall);
         const shipped = native(program, "shipped");
-        row["native shipped"].push(shipped.cpu);
+        add("native shipped", shipped.cpu);
+        add("native shipped, wall", shipped.wall);
         const flights = [shipped];
-        for (const browser of ["chromium", "firefox"]) {
-            const page = await fly(browser, `${program}.simd.wasm`);
-            row[browser].push(page.micros);
-            const others = [
-                await fly(browser, `${program}.simd.wasm`, "script"),
-                await flyUnwound(browser, `${program}.simd.wasm`),
-                await flySync(browser, `${program}.simd.wasm`),
-                await flySync(browser, `${program}.plain.simd.wasm`),
-            ];
-            variants.forEach((variant, index) =>
-                row[`${browser}, ${variant}`].push(others[index].micros));
-            flights.push(page, ...others);
+        for (const browser of browserNames) {
+            const page = await job(browser, "page", `${program}.simd.wasm`);
+            add(browser, page.micros);
+            flights.push(page);
+            for (const [name, , kind] of variants) {
+                const plain = name === "no asyncify" || name === "promise integration";
+                const module = `${program}${plain ? ".plain" : ""}.simd.wasm`;
+                const flight = await job(browser, kind, module);
+                add(`${browser}, ${name}`, flight.unsupported ? NaN : flight.micros);
+                if (!flight.unsupported) {
+                    flights.push(flight);
+                }
+            }
         }
         for (const flight of flights) {
             if (flight.hash !== expected.hash) {
@@ -91,41 +114,76 @@ for (let round = 0; round < rounds; ++round) {
     }
 }
 const display = {};
-for (const browser of ["chromium", "firefox"]) {
-    display[browser] = await pages[browser].evaluate(() => window.timeDisplay(500));
+for (const browser of browserNames) {
+    display[browser] = await server.run(browser, { kind: "display", frames: 500 });
 }
 for (const browser of Object.values(browsers)) {
     await browser.close();
 }
 server.close();
 
-const load = readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ");
+const loadAfter = readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ");
 console.log(`${rounds} rounds of ${scriptText.trim().split("\n").length} passes in ` +
-    `${((Date.now() - started) / 1000).toFixed(0)} s; load average ${load}; every flight ended ` +
-    `on the same frame (${[...hashes].join(", ")})`);
-console.log("medians of µs per pass (native: CPU time), and the ratio to the native scalar pass");
+    `${((Date.now() - started) / 1000).toFixed(0)} s; load average ${loadBefore} before, ` +
+    `${loadAfter} after; every flight ended on the same frame (${[...hashes].join(", ")})`);
+const line = (cells) => console.log(`| ${cells.join(" | ")} |`);
+const table = (header) => {
+    line(header);
+    line(header.map((_, i) => (i === 0 ? "---" : "---:")));
+};
+const at = (program, column) => median(times[program][column]);
+
 console.log();
-const header = ["program", ...columns];
-const line = (cells) => `| ${cells.join(" | ")} |`;
-console.log(line(header));
-console.log(line(header.map((_, i) => (i === 0 ? "---" : "---:"))));
-let met = true;
+console.log("Medians of µs per pass; in brackets the ratio to the native scalar pass by CPU time, " +
+    "then by wall-clock time. The browsers' passes are wall-clock.");
+console.log();
+table(["program", "native scalar, CPU", "native scalar, wall", "native shipped, CPU",
+    "native shipped, wall", ...browserNames]);
+const missed = { cpu: [], wall: [] };
 for (const program of programs) {
-    const scalar = median(times[program]["native scalar"]);
-    const cells = columns.map((column) => {
-        const value = median(times[program][column]);
-        if (column === "chromium" || column === "firefox") {
-            met &&= value <= scalar;
+    const cpu = at(program, "native scalar");
+    const wall = at(program, "native scalar, wall");
+    const ratios = (value) => `${value.toFixed(1)} (${(value / cpu).toFixed(2)} / ` +
+        `${(value / wall).toFixed(2)})`;
+    for (const browser of browserNames) {
+        const value = at(program, browser);
+        if (value > cpu) {
+            missed.cpu.push(`${browser} ${program}`);
         }
-        return column === "native scalar" ? value.toFixed(1)
-            : `${value.toFixed(1)} (${(value / scalar).toFixed(2)})`;
-    });
-    console.log(line([program, ...cells]));
+        if (value > wall) {
+            missed.wall.push(`${browser} ${program}`);
+        }
+    }
+    line([program, cpu.toFixed(1), wall.toFixed(1), ratios(at(program, "native shipped")),
+        ratios(at(program, "native shipped, wall")),
+        ...browserNames.map((browser) => ratios(at(program, browser)))]);
+}
+
+console.log();
+console.log("Where the page's time goes, µs per pass (medians; the ratio to the page's pass):");
+for (const [name, meaning] of variants) {
+    console.log(`- ${name}: ${meaning}`);
+}
+console.log();
+table(["program", "browser", "page", ...variants.map(([name]) => name)]);
+for (const program of programs) {
+    for (const browser of browserNames) {
+        const page = at(program, browser);
+        line([program, browser, page.toFixed(1), ...variants.map(([name]) => {
+            const value = at(program, `${browser}, ${name}`);
+            return Number.isNaN(value) ? "n/a" : `${value.toFixed(1)} (${(value / page).toFixed(2)})`;
+        })]);
+    }
 }
 console.log();
 for (const [browser, costs] of Object.entries(display)) {
     console.log(`${browser}: the picture put on the canvas ${costs.putOnly.toFixed(1)} µs a ` +
         `frame; with the script's palette loop before it ${costs.scriptLoop.toFixed(1)} µs`);
 }
-console.log(met ? "goal met: the page's pass is at most the native scalar pass everywhere"
-    : "goal not met: the page's pass is above the native scalar pass somewhere");
+for (const [clock, names] of Object.entries(missed)) {
+    const what = clock === "cpu" ? "CPU time" : "wall-clock time";
+    console.log(names.length === 0
+        ? `goal met (native by ${what}): the page's pass is at most the native scalar pass everywhere`
+        : `goal not met (native by ${what}): the page's pass is above the native scalar pass ` +
+          `for ${names.join(", ")}`);
+}

@@ -2,7 +2,9 @@
 // the page's own module runner and display, each frame shown as soon as it is drawn (no pacing),
 // so one pass is the module's work (rewound, steering, drawing, the palette, unwound) and the
 // picture put on the canvas. window.flyBench resolves with the mean microseconds per pass after
-// the warm-up, and the FNV-1a hash of the last frame's RGBA bytes.
+// the warm-up, and the FNV-1a hash of the last frame's RGBA bytes; the other fly* functions time
+// the variants that show where the pass's time goes. Opened as pass_bench.html?browser=NAME, the
+// page takes its jobs from the bench's server and posts their figures back (see the end).
 
 import { Display } from "./flight_display.js";
 import { runProgram } from "./flight_module.js";
@@ -30,20 +32,20 @@ class PassTimer {
         }
     }
 
-    result() {
+    // `pixels`, when given, are the last frame's RGBA bytes where the canvas was not drawn.
+    result(pixels = null) {
         if (this.shown <= warmUpPasses + 1) {
             throw new Error(`a flight of ${this.shown} passes: time one longer than ${warmUpPasses}`);
         }
         return {
             micros: ((this.last - this.first) * 1000) / (this.shown - 1 - warmUpPasses),
             passes: this.shown,
-            hash: canvasHash(),
+            hash: fnv1a(pixels ?? canvas.getContext("2d").getImageData(0, 0, 320, 200).data),
         };
     }
 }
 
-function canvasHash() {
-    const bytes = canvas.getContext("2d").getImageData(0, 0, 320, 200).data;
+function fnv1a(bytes) {
     let hash = 0x811c9dc5;
     for (let index = 0; index < bytes.length; ++index) {
         hash = Math.imul(hash ^ bytes[index], 0x01000193);
@@ -106,18 +108,19 @@ window.timeDisplay = (frames) => {
 // WebAssembly function by its optimised code only at its next call), so the same compiled
 // module flies once untimed first, and then again.
 const compiled = new Map();
-window.flySync = async (module, scriptText) => {
+window.flySync = async (module, scriptText, canvasToo = true) => {
     if (!compiled.has(module)) {
         compiled.set(module, await WebAssembly.compile(await (await fetch(module)).arrayBuffer()));
     }
-    await flyInOneGo(compiled.get(module), scriptText);
-    return flyInOneGo(compiled.get(module), scriptText);
+    await flyInOneGo(compiled.get(module), scriptText, canvasToo);
+    return flyInOneGo(compiled.get(module), scriptText, canvasToo);
 };
 
-async function flyInOneGo(compiledModule, scriptText) {
+async function flyInOneGo(compiledModule, scriptText, canvasToo) {
     const readings = flightOfScript(parseScript(scriptText, "flight"), "flight");
     const display = new Display(canvas);
     let memory = null;
+    let lastPixels = 0;
     let pass = 0;
     const timer = new PassTimer();
     let reading = [0, 0, 0, 0];
@@ -127,7 +130,11 @@ async function flyInOneGo(compiledModule, scriptText) {
         setTextMode() {},
         setDacEntry: (index, red, green, blue) => display.setDacEntry(index, red, green, blue),
         presentFrame(frameAddress, pixelsAddress) {
-            display.show(null, new Uint8ClampedArray(memory.buffer, pixelsAddress, 320 * 200 * 4));
+            lastPixels = pixelsAddress;
+            if (canvasToo) {
+                display.show(null,
+                    new Uint8ClampedArray(memory.buffer, pixelsAddress, 320 * 200 * 4));
+            }
             timer.shownNow();
         },
         readMouseMotion(address) {
@@ -152,7 +159,8 @@ async function flyInOneGo(compiledModule, scriptText) {
             throw error;
         }
     }
-    return timer.result();
+    return timer.result(canvasToo ? null
+        : new Uint8Array(memory.buffer, lastPixels, 320 * 200 * 4));
 }
 
 // The flight suspended and resumed at every presentFrame as the page does, but in a plain loop
@@ -217,3 +225,85 @@ window.flyUnwound = async (module, scriptText) => {
     }
     return timer.result();
 };
+
+// The flight suspended at every presentFrame through JavaScript Promise Integration instead of
+// asyncify: the module without asyncify's code, its presentFrame import a suspending function.
+// A browser without it answers { unsupported: true }.
+window.flyPromising = async (module, scriptText) => {
+    if (typeof WebAssembly.Suspending !== "function") {
+        return { unsupported: true };
+    }
+    if (!compiled.has(module)) {
+        compiled.set(module, await WebAssembly.compile(await (await fetch(module)).arrayBuffer()));
+    }
+    const readings = flightOfScript(parseScript(scriptText, "flight"), "flight");
+    const display = new Display(canvas);
+    let memory = null;
+    let pass = 0;
+    const timer = new PassTimer();
+    let reading = [0, 0, 0, 0];
+    const ended = new Error("ended");
+    let image = null;
+    const flight = {
+        setGraphicsMode() {},
+        setTextMode() {},
+        setDacEntry: (index, red, green, blue) => display.setDacEntry(index, red, green, blue),
+        presentFrame: new WebAssembly.Suspending((frameAddress, pixelsAddress) => {
+            if (image?.buffer !== memory.buffer) {
+                image = new Uint8ClampedArray(memory.buffer, pixelsAddress, 320 * 200 * 4);
+            }
+            display.show(null, image);
+            timer.shownNow();
+            return Promise.resolve();
+        }),
+        readMouseMotion(address) {
+            reading = pass < readings.length ? readings.at(pass) : [0, 0, 0, 1];
+            ++pass;
+            const motion = new DataView(memory.buffer, address, 4);
+            motion.setInt16(0, reading[0], true);
+            motion.setInt16(2, reading[1], true);
+        },
+        readMouseButtons: () => reading[2],
+        readScanCode: () => reading[3],
+        exitProgram() {
+            throw ended;
+        },
+    };
+    const instance = await WebAssembly.instantiate(compiled.get(module), { flight });
+    memory = instance.exports.memory;
+    try {
+        await WebAssembly.promising(instance.exports._start)();
+    } catch (error) {
+        if (error !== ended) {
+            throw error;
+        }
+    }
+    return timer.result();
+};
+
+// Driven by the bench's own server (pass_bench.html?browser=NAME, bench/web/bench_server.mjs):
+// asks for a job, runs it, posts its figures back, and asks again, until the browser is closed.
+const browser = new URLSearchParams(location.search).get("browser");
+if (browser !== null) {
+    const jobs = {
+        page: (job, text) => window.flyBench(job.module, text, "module"),
+        "script palette": (job, text) => window.flyBench(job.module, text, "script"),
+        unwound: (job, text) => window.flyUnwound(job.module, text),
+        sync: (job, text) => window.flySync(job.module, text),
+        "no canvas": (job, text) => window.flySync(job.module, text, false),
+        promising: (job, text) => window.flyPromising(job.module, text),
+        display: (job) => window.timeDisplay(job.frames),
+    };
+    const scriptText = await (await fetch("flight.txt")).text();
+    const where = `?browser=${encodeURIComponent(browser)}`;
+    for (;;) {
+        const job = await (await fetch(`job${where}`)).json();
+        let result;
+        try {
+            result = await jobs[job.kind](job, scriptText);
+        } catch (error) {
+            result = { error: `${browser}, ${job.kind} ${job.module ?? ""}: ${error.message}` };
+        }
+        await fetch(`result${where}`, { method: "POST", body: JSON.stringify(result) });
+    }
+}
