@@ -101,46 +101,32 @@ window.timeDisplay = (frames) => {
     };
 };
 
-// The same flight with presentFrame returning at once instead of suspending: the whole flight in
-// one call of the module, nothing unwound or rewound. On a module made resumable by asyncify
-// this is its instrumented code alone; on one without asyncify, the program's plain code. A
-// function that never returns keeps running the code it was entered with (browsers replace a
-// WebAssembly function by its optimised code only at its next call), so the same compiled
-// module flies once untimed first, and then again.
+// The variants below instantiate the module themselves. `compiledOnce` compiles a module file
+// once for all of them; `benchImports` gives the imports they share: the script's readings one
+// pass at a time, the palette into the display, and the program's end as `ended`, which
+// `untilEnded` takes as the flight's end.
 const compiled = new Map();
-window.flySync = async (module, scriptText, canvasToo = true) => {
+const ended = new Error("ended");
+
+async function compiledOnce(module) {
     if (!compiled.has(module)) {
         compiled.set(module, await WebAssembly.compile(await (await fetch(module)).arrayBuffer()));
     }
-    await flyInOneGo(compiled.get(module), scriptText, canvasToo);
-    return flyInOneGo(compiled.get(module), scriptText, canvasToo);
-};
+    return compiled.get(module);
+}
 
-async function flyInOneGo(compiledModule, scriptText, canvasToo) {
+function benchImports(scriptText, display, memory) {
     const readings = flightOfScript(parseScript(scriptText, "flight"), "flight");
-    const display = new Display(canvas);
-    let memory = null;
-    let lastPixels = 0;
     let pass = 0;
-    const timer = new PassTimer();
     let reading = [0, 0, 0, 0];
-    const ended = new Error("ended");
-    const flight = {
+    return {
         setGraphicsMode() {},
         setTextMode() {},
         setDacEntry: (index, red, green, blue) => display.setDacEntry(index, red, green, blue),
-        presentFrame(frameAddress, pixelsAddress) {
-            lastPixels = pixelsAddress;
-            if (canvasToo) {
-                display.show(null,
-                    new Uint8ClampedArray(memory.buffer, pixelsAddress, 320 * 200 * 4));
-            }
-            timer.shownNow();
-        },
         readMouseMotion(address) {
             reading = pass < readings.length ? readings.at(pass) : [0, 0, 0, 1];
             ++pass;
-            const motion = new DataView(memory.buffer, address, 4);
+            const motion = new DataView(memory().buffer, address, 4);
             motion.setInt16(0, reading[0], true);
             motion.setInt16(2, reading[1], true);
         },
@@ -150,15 +136,49 @@ async function flyInOneGo(compiledModule, scriptText, canvasToo) {
             throw ended;
         },
     };
-    const instance = await WebAssembly.instantiate(compiledModule, { flight });
-    memory = instance.exports.memory;
+}
+
+async function untilEnded(fly) {
     try {
-        instance.exports._start();
+        await fly();
     } catch (error) {
         if (error !== ended) {
             throw error;
         }
     }
+}
+
+// The same flight with presentFrame returning at once instead of suspending: the whole flight in
+// one call of the module, nothing unwound or rewound. On a module made resumable by asyncify
+// this is its instrumented code alone; on one without asyncify, the program's plain code. A
+// function that never returns keeps running the code it was entered with (browsers replace a
+// WebAssembly function by its optimised code only at its next call), so the same compiled
+// module flies once untimed first, and then again.
+window.flySync = async (module, scriptText, canvasToo = true) => {
+    const compiledModule = await compiledOnce(module);
+    await flyInOneGo(compiledModule, scriptText, canvasToo);
+    return flyInOneGo(compiledModule, scriptText, canvasToo);
+};
+
+async function flyInOneGo(compiledModule, scriptText, canvasToo) {
+    const display = new Display(canvas);
+    let memory = null;
+    let lastPixels = 0;
+    const timer = new PassTimer();
+    const flight = {
+        ...benchImports(scriptText, display, () => memory),
+        presentFrame(frameAddress, pixelsAddress) {
+            lastPixels = pixelsAddress;
+            if (canvasToo) {
+                display.show(null,
+                    new Uint8ClampedArray(memory.buffer, pixelsAddress, 320 * 200 * 4));
+            }
+            timer.shownNow();
+        },
+    };
+    const instance = await WebAssembly.instantiate(compiledModule, { flight });
+    memory = instance.exports.memory;
+    await untilEnded(() => instance.exports._start());
     return timer.result(canvasToo ? null
         : new Uint8Array(memory.buffer, lastPixels, 320 * 200 * 4));
 }
@@ -166,22 +186,14 @@ async function flyInOneGo(compiledModule, scriptText, canvasToo) {
 // The flight suspended and resumed at every presentFrame as the page does, but in a plain loop
 // instead of through a promise: asyncify's unwinding and rewinding without the page's event loop.
 window.flyUnwound = async (module, scriptText) => {
-    if (!compiled.has(module)) {
-        compiled.set(module, await WebAssembly.compile(await (await fetch(module)).arrayBuffer()));
-    }
-    const readings = flightOfScript(parseScript(scriptText, "flight"), "flight");
+    const compiledModule = await compiledOnce(module);
     const display = new Display(canvas);
     let exports = null;
-    let pass = 0;
     const timer = new PassTimer();
-    let reading = [0, 0, 0, 0];
     let resuming = false;
     let header = null;
-    const ended = new Error("ended");
     const flight = {
-        setGraphicsMode() {},
-        setTextMode() {},
-        setDacEntry: (index, red, green, blue) => display.setDacEntry(index, red, green, blue),
+        ...benchImports(scriptText, display, () => exports.memory),
         presentFrame(frameAddress, pixelsAddress) {
             if (resuming) {
                 resuming = false;
@@ -195,34 +207,18 @@ window.flyUnwound = async (module, scriptText) => {
             new Uint32Array(exports.memory.buffer, area, 2).set(header);
             exports.asyncify_start_unwind(area);
         },
-        readMouseMotion(address) {
-            reading = pass < readings.length ? readings.at(pass) : [0, 0, 0, 1];
-            ++pass;
-            const motion = new DataView(exports.memory.buffer, address, 4);
-            motion.setInt16(0, reading[0], true);
-            motion.setInt16(2, reading[1], true);
-        },
-        readMouseButtons: () => reading[2],
-        readScanCode: () => reading[3],
-        exitProgram() {
-            throw ended;
-        },
     };
-    const instance = await WebAssembly.instantiate(compiled.get(module), { flight });
+    const instance = await WebAssembly.instantiate(compiledModule, { flight });
     exports = instance.exports;
     header = Array.from(new Uint32Array(exports.memory.buffer, exports.unwindArea(), 2));
-    try {
+    await untilEnded(() => {
         for (;;) {
             exports._start();
             exports.asyncify_stop_unwind();
             resuming = true;
             exports.asyncify_start_rewind(exports.unwindArea());
         }
-    } catch (error) {
-        if (error !== ended) {
-            throw error;
-        }
-    }
+    });
     return timer.result();
 };
 
@@ -233,21 +229,13 @@ window.flyPromising = async (module, scriptText) => {
     if (typeof WebAssembly.Suspending !== "function") {
         return { unsupported: true };
     }
-    if (!compiled.has(module)) {
-        compiled.set(module, await WebAssembly.compile(await (await fetch(module)).arrayBuffer()));
-    }
-    const readings = flightOfScript(parseScript(scriptText, "flight"), "flight");
+    const compiledModule = await compiledOnce(module);
     const display = new Display(canvas);
     let memory = null;
-    let pass = 0;
     const timer = new PassTimer();
-    let reading = [0, 0, 0, 0];
-    const ended = new Error("ended");
     let image = null;
     const flight = {
-        setGraphicsMode() {},
-        setTextMode() {},
-        setDacEntry: (index, red, green, blue) => display.setDacEntry(index, red, green, blue),
+        ...benchImports(scriptText, display, () => memory),
         presentFrame: new WebAssembly.Suspending((frameAddress, pixelsAddress) => {
             if (image?.buffer !== memory.buffer) {
                 image = new Uint8ClampedArray(memory.buffer, pixelsAddress, 320 * 200 * 4);
@@ -256,28 +244,10 @@ window.flyPromising = async (module, scriptText) => {
             timer.shownNow();
             return Promise.resolve();
         }),
-        readMouseMotion(address) {
-            reading = pass < readings.length ? readings.at(pass) : [0, 0, 0, 1];
-            ++pass;
-            const motion = new DataView(memory.buffer, address, 4);
-            motion.setInt16(0, reading[0], true);
-            motion.setInt16(2, reading[1], true);
-        },
-        readMouseButtons: () => reading[2],
-        readScanCode: () => reading[3],
-        exitProgram() {
-            throw ended;
-        },
     };
-    const instance = await WebAssembly.instantiate(compiled.get(module), { flight });
+    const instance = await WebAssembly.instantiate(compiledModule, { flight });
     memory = instance.exports.memory;
-    try {
-        await WebAssembly.promising(instance.exports._start)();
-    } catch (error) {
-        if (error !== ended) {
-            throw error;
-        }
-    }
+    await untilEnded(WebAssembly.promising(instance.exports._start));
     return timer.result();
 };
 
