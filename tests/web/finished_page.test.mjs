@@ -32,15 +32,7 @@ before(async () => {
     server = await serveFolder(siteDir);
     hostDir = mkdtempSync(join(tmpdir(), "flight-embed-"));
     host = await serveFolder(hostDir);
-    // Both launched or neither kept: a browser left open when the other fails keeps Node.js
-    // waiting on it until the test's time runs out.
-    const launched = await Promise.allSettled([launchChromium(), launchFirefox()]);
-    const failed = launched.find((result) => result.status === "rejected");
-    if (failed) {
-        await Promise.all(launched.map((result) => result.value?.close()));
-        throw failed.reason;
-    }
-    [browsers.chromium, browsers.firefox] = launched.map((result) => result.value);
+    browsers.chromium = await launchChromium();
 });
 after(async () => {
     await Promise.all(Object.values(browsers).map((browser) => browser.close()));
@@ -149,6 +141,13 @@ async function embedTest(browserName) {
 
 for (const browserName of ["chromium", "firefox"]) {
     describe(browserName, () => {
+        // Firefox is started for its own cases, so that one that cannot be driven fails only
+        // those; the file's last hook closes it with Chromium.
+        if (browserName === "firefox") {
+            before(async () => {
+                browsers.firefox = await launchFirefox();
+            });
+        }
         test("the README's embed snippet, in a page of another origin, starts, takes the " +
             "pointer and goes fullscreen", () => embedTest(browserName));
 

@@ -21,10 +21,8 @@ before(() => assert.ok(siteDir && flightcap && tablePath,
     "SITE_DIR, FLIGHTCAP and KEY_STEERING_TABLE must be set"));
 serveSiteInChromium(siteDir);
 
+// Firefox is started by its own case, so that one that cannot be driven fails only that case.
 let firefoxBrowser;
-before(async () => {
-    firefoxBrowser = await launchFirefox();
-});
 after(() => firefoxBrowser?.close());
 
 // The table's keys as KeyboardEvent.code, and their set-1 make codes.
@@ -70,10 +68,14 @@ async function play(page, events, others, state) {
     return lastByte;
 }
 
-for (const [name, browserOf] of [["Chromium", () => browser], ["Firefox", () => firefoxBrowser]]) {
+const browsers = [
+    ["Chromium", async () => browser],
+    ["Firefox", async () => (firefoxBrowser ??= await launchFirefox())],
+];
+for (const [name, browserOf] of browsers) {
     test(`${name}: the key steering table, key by key, flies as the recorder does`, async () => {
         const table = JSON.parse(readFileSync(tablePath, "utf8"));
-        const { page, errors } = await openPage(browserOf(), server, "checkerfly",
+        const { page, errors } = await openPage(await browserOf(), server, "checkerfly",
             "?test&rate=display");
         try {
             await firstFrameShown(page);
