@@ -3,15 +3,20 @@
 // family supplies its chunk types (plane_rows_x86.h, plane_rows_wasm.h) and builds it for its own
 // instruction set.
 //
-// A row's texture points form a linear progression in 16-bit words, so the texel offsets of the
-// whole row come first, 8 or 16 lanes per vector addition, into a 640-byte scratch; each lane
-// wraps at 16 bits exactly as drawRow's additions do. Then chunk by chunk the texels are fetched
-// one by one (byte loads beat the processors' gathers), each at an offset read back with a plain
-// load, and inserted into the chunk's lanes; the chunk is shaded and stored with one vector
-// store, in increasing offset order. The offsets are written well before they are read back, so
-// no load waits for a store still in flight. (On x86-64, keeping them in the vector registers
-// instead and taking them out as 64-bit words was no faster, and left the compiler's code for a
-// scene without a vector pixel rule 40 % slower.)
+// A row's texture points form a linear progression in 16-bit words, so the texel offsets come 8
+// or 16 lanes per vector addition; each lane wraps at 16 bits exactly as drawRow's additions do.
+// The texels are fetched one by one (byte loads beat the processors' gathers) and inserted into
+// the chunk's lanes; the chunk is shaded and stored with one vector store, in increasing offset
+// order. A chunk type chooses how each texel's place leaves the vector registers:
+// - on x86-64, the offsets of the whole row go first into a 640-byte scratch, and each is read
+//   back with a plain load, whose addressing mode adds the plane's address for free. The offsets
+//   are written well before they are read back, so no load waits for a store still in flight.
+//   (Keeping them in the vector registers instead and taking them out as 64-bit words was no
+//   faster, and left the compiler's code for a scene without a vector pixel rule 40 % slower.)
+// - in WebAssembly, whose loads take one address and no index, each texel's whole address (the
+//   plane's address plus the offset) is formed in a 32-bit lane, four at a time, and taken out of
+//   the vector register for its load: one operation a pixel where a read back and an addition
+//   would be three. (In Firefox and Chromium this took a pass 10-20 % below the scratch's.)
 #pragma once
 
 #include "engine/render_path.h"
@@ -83,15 +88,14 @@ inline void readBackFromMemory(RowOffsets& offsets) {
     asm("" : "+m"(offsets));
 }
 
-// The texels of one lane, in pixel order from the lane's low byte. A scene without a vector form
-// of its pixel rule shades each texel here.
-template <SceneProfile P, typename Lane>
-[[gnu::always_inline]] inline Lane fetchLane(const uint8_t* plane, const uint16_t* offsets,
-                                             size_t first, int16_t depth) {
+// The texels of one lane, in pixel order from the lane's low byte: pixel k of the chunk is
+// texelAt(k). A scene without a vector form of its pixel rule shades each texel here.
+template <SceneProfile P, typename Lane, typename TexelAt>
+[[gnu::always_inline]] inline Lane fetchLane(const TexelAt& texelAt, size_t first, int16_t depth) {
     Lane lane = 0;
 #pragma GCC unroll 8
     for (size_t pixel = 0; pixel < sizeof(Lane); ++pixel) {
-        uint8_t texel = plane[offsets[first + pixel]];
+        uint8_t texel = texelAt(first + pixel);
         if constexpr (!HasShadeTexels<P>) {
             texel = P::shadeTexel(texel, depth);
         }
@@ -100,13 +104,36 @@ template <SceneProfile P, typename Lane>
     return lane;
 }
 
-// The texels at `offsets`, one lane of Lanes each, built at once so the compiler can insert each
-// texel as it is loaded.
-template <SceneProfile P, typename Lane, typename Lanes, size_t... lane>
-[[gnu::always_inline]] inline void fetchLanes(const uint8_t* plane, const uint16_t* offsets,
-                                              int16_t depth, Lanes& lanes,
+// A chunk's texels, one lane of Lanes each, built at once so the compiler can insert each texel
+// as it is loaded.
+template <SceneProfile P, typename Lane, typename Lanes, typename TexelAt, size_t... lane>
+[[gnu::always_inline]] inline void fetchLanes(const TexelAt& texelAt, int16_t depth, Lanes& lanes,
                                               std::index_sequence<lane...>) {
-    lanes = Lanes{fetchLane<P, Lane>(plane, offsets, lane * sizeof(Lane), depth)...};
+    lanes = Lanes{fetchLane<P, Lane>(texelAt, lane * sizeof(Lane), depth)...};
+}
+
+// A chunk type that names Addresses takes its texels' places out of the vector registers as
+// whole addresses, one lane each: a 32-bit lane, the width of WebAssembly's addresses.
+template <typename Chunk>
+concept FetchesByAddress = requires {
+    typename Chunk::Addresses;
+};
+
+// The addresses of the texels at `offsets` in `plane`, 4 lanes a vector, in pixel order. The
+// chunk type keeps them in its vector registers: the compiler would otherwise form each address
+// apart, at three operations a pixel.
+template <typename Chunk, typename Offsets, typename Addresses, size_t count>
+[[gnu::always_inline]] inline void texelAddresses(const uint8_t* plane, const Offsets& offsets,
+                                                  Addresses (&addresses)[count]) {
+    static_assert(sizeof(const uint8_t*) == sizeof(uint32_t) && count == 2 &&
+                  sizeof(Offsets) == sizeof(Addresses));
+    const auto base = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(plane));
+    addresses[0] = base + __builtin_convertvector(
+                              __builtin_shufflevector(offsets, offsets, 0, 1, 2, 3), Addresses);
+    addresses[1] = base + __builtin_convertvector(
+                              __builtin_shufflevector(offsets, offsets, 4, 5, 6, 7), Addresses);
+    Chunk::keepInRegisters(addresses[0]);
+    Chunk::keepInRegisters(addresses[1]);
 }
 
 // A chunk's texels shaded and stored.
@@ -119,7 +146,8 @@ template <SceneProfile P, typename Texels>
 }
 
 // A chunk type names Texels (the chunk it shades and stores), Offsets (the word vector its offsets
-// are computed in), and Lanes of Lane each, the lanes its texels are inserted into.
+// are computed in), and Lanes of Lane each, the lanes its texels are inserted into; and, to take
+// out addresses instead of offsets, Addresses and keepInRegisters (see FetchesByAddress).
 template <SceneProfile P, typename Chunk>
 [[gnu::always_inline]] inline void drawRowChunks(const RowWalk& walk, uint8_t* out) {
     using Texels = typename Chunk::Texels;
@@ -133,18 +161,46 @@ template <SceneProfile P, typename Chunk>
     const uint8_t* const plane = walk.plane;
     const int16_t depth = walk.depth;
     PointLanes<Offsets> points(walk);
-    RowOffsets scratch;
-    for (size_t column = 0; column < screenWidth; column += PointLanes<Offsets>::lanes) {
-        Offsets computed;
-        points.next(computed);
-        std::memcpy(scratch.column + column, &computed, sizeof computed);
-    }
-    readBackFromMemory(scratch);
-    for (size_t column = 0; column < screenWidth; column += pixels) {
-        typename Chunk::Lanes fetched;
-        fetchLanes<P, Lane>(plane, scratch.column + column, depth, fetched, lanes);
-        auto texels = (Texels)fetched;
-        storeChunk<P>(texels, depth, out + column);
+    if constexpr (FetchesByAddress<Chunk>) {
+        using Addresses = typename Chunk::Addresses;
+        constexpr size_t perAddresses = sizeof(Addresses) / sizeof(uint32_t);
+        constexpr size_t perOffsets = PointLanes<Offsets>::lanes;
+        static_assert(pixels % perOffsets == 0);
+        for (size_t column = 0; column < screenWidth; column += pixels) {
+            Addresses addresses[pixels / perOffsets][perOffsets / perAddresses];
+#pragma GCC unroll 4
+            for (size_t group = 0; group < pixels / perOffsets; ++group) {
+                Offsets offsets;
+                points.next(offsets);
+                texelAddresses<Chunk>(plane, offsets, addresses[group]);
+            }
+            const auto texelAt = [&](size_t pixel) {
+                const uint32_t address =
+                    addresses[pixel / perOffsets][pixel % perOffsets / perAddresses]
+                             [pixel % perAddresses];
+                return *reinterpret_cast<const uint8_t*>(uintptr_t{address});
+            };
+            typename Chunk::Lanes fetched;
+            fetchLanes<P, Lane>(texelAt, depth, fetched, lanes);
+            auto texels = (Texels)fetched;
+            storeChunk<P>(texels, depth, out + column);
+        }
+    } else {
+        RowOffsets scratch;
+        for (size_t column = 0; column < screenWidth; column += PointLanes<Offsets>::lanes) {
+            Offsets computed;
+            points.next(computed);
+            std::memcpy(scratch.column + column, &computed, sizeof computed);
+        }
+        readBackFromMemory(scratch);
+        for (size_t column = 0; column < screenWidth; column += pixels) {
+            const uint16_t* offsets = scratch.column + column;
+            const auto texelAt = [&](size_t pixel) { return plane[offsets[pixel]]; };
+            typename Chunk::Lanes fetched;
+            fetchLanes<P, Lane>(texelAt, depth, fetched, lanes);
+            auto texels = (Texels)fetched;
+            storeChunk<P>(texels, depth, out + column);
+        }
     }
 }
 

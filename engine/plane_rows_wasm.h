@@ -1,6 +1,8 @@
 // The row kernel of WebAssembly's SIMD128: the one vector kernel (plane_rows_vector.h) 16 pixels
-// a store. The offsets are formed 8 lanes at a time as i16x8; each texel is loaded straight into
-// its lane of the chunk (v128.load8_lane), and the chunk is shaded by the scene's own vector rule.
+// a store. The offsets are formed 8 lanes at a time as i16x8 and widened into the texels'
+// addresses as i32x4; each texel is taken out by its address into one of two 64-bit words, and
+// the chunk is shaded by the scene's own vector rule. (Loading each texel straight into its byte
+// lane, v128.load8_lane, chains every load of a chunk on the one before it: 15-25 % slower.)
 #pragma once
 
 #include "engine/render_path.h"
@@ -16,8 +18,15 @@
 struct Simd128Chunk {
     using Texels = TexelVector16;
     using Offsets = WordVector8;
-    using Lanes = TexelVector16;
-    using Lane = uint8_t;
+    using Addresses = AddressVector4;
+    using Lanes = Word64Vector2;
+    using Lane = uint64_t;
+
+    // An empty statement that takes the addresses in a WebAssembly local: what the compiler
+    // cannot see through, it cannot take apart into scalar code.
+    [[gnu::always_inline]] static void keepInRegisters(Addresses& addresses) {
+        asm("" : "+r"(addresses));
+    }
 };
 
 template <SceneProfile P>

@@ -15,3 +15,6 @@ using Word64Vector2 = uint64_t __attribute__((vector_size(16)));
 // 16-bit words of 8 or 16 consecutive pixels: their texture points and texel offsets.
 using WordVector8 = uint16_t __attribute__((vector_size(16)));
 using WordVector16 = uint16_t __attribute__((vector_size(32)));
+
+// 32-bit words of 4 consecutive pixels: their texels' addresses, where an address is 32 bits.
+using AddressVector4 = uint32_t __attribute__((vector_size(16)));
