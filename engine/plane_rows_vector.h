@@ -16,7 +16,7 @@
 // - in WebAssembly, whose loads take one address and no index, each texel's whole address (the
 //   plane's address plus the offset) is formed in a 32-bit lane, four at a time, and taken out of
 //   the vector register for its load: one operation a pixel where a read back and an addition
-//   would be three. (In Firefox and Chromium this took a pass 10-20 % below the scratch's.)
+//   would be two or three (plane_rows_wasm.h says what it gained).
 #pragma once
 
 #include "engine/render_path.h"
