@@ -87,7 +87,8 @@ window.flyBench = async (module, scriptText, palette) => {
 window.timeDisplay = (frames) => {
     const display = new Display(canvas);
     const indices = new Uint8Array(320 * 200).map((_, offset) => offset * 7);
-    const rgba = new Uint8ClampedArray(320 * 200 * 4).fill(128);
+    // Opaque, as every frame of the module's is: a canvas may take other pixels a slower way.
+    const rgba = new Uint8ClampedArray(new Uint32Array(320 * 200).fill(0xff808080).buffer);
     const time = (show) => {
         const start = performance.now();
         for (let frame = 0; frame < frames; ++frame) {
