@@ -122,10 +122,10 @@ concept FetchesByAddress = requires {
 // The addresses of the texels at `offsets` in `plane`, 4 lanes a vector, in pixel order. The
 // chunk type keeps them in its vector registers: the compiler would otherwise form each address
 // apart, at three operations a pixel.
-template <typename Chunk, typename Offsets, typename Addresses, size_t count>
+template <typename Chunk, typename Offsets, typename Addresses>
 [[gnu::always_inline]] inline void texelAddresses(const uint8_t* plane, const Offsets& offsets,
-                                                  Addresses (&addresses)[count]) {
-    static_assert(sizeof(const uint8_t*) == sizeof(uint32_t) && count == 2 &&
+                                                  Addresses (&addresses)[2]) {
+    static_assert(sizeof(const uint8_t*) == sizeof(uint32_t) &&
                   sizeof(Offsets) == sizeof(Addresses));
     const auto base = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(plane));
     addresses[0] = base + __builtin_convertvector(
@@ -161,6 +161,13 @@ template <SceneProfile P, typename Chunk>
     const uint8_t* const plane = walk.plane;
     const int16_t depth = walk.depth;
     PointLanes<Offsets> points(walk);
+    // The chunk at `column`, pixel k of which is texelAt(k).
+    const auto drawChunk = [&](const auto& texelAt, size_t column) {
+        typename Chunk::Lanes fetched;
+        fetchLanes<P, Lane>(texelAt, depth, fetched, lanes);
+        auto texels = (Texels)fetched;
+        storeChunk<P>(texels, depth, out + column);
+    };
     if constexpr (FetchesByAddress<Chunk>) {
         using Addresses = typename Chunk::Addresses;
         constexpr size_t perAddresses = sizeof(Addresses) / sizeof(uint32_t);
@@ -180,10 +187,7 @@ template <SceneProfile P, typename Chunk>
                              [pixel % perAddresses];
                 return *reinterpret_cast<const uint8_t*>(uintptr_t{address});
             };
-            typename Chunk::Lanes fetched;
-            fetchLanes<P, Lane>(texelAt, depth, fetched, lanes);
-            auto texels = (Texels)fetched;
-            storeChunk<P>(texels, depth, out + column);
+            drawChunk(texelAt, column);
         }
     } else {
         RowOffsets scratch;
@@ -195,11 +199,7 @@ template <SceneProfile P, typename Chunk>
         readBackFromMemory(scratch);
         for (size_t column = 0; column < screenWidth; column += pixels) {
             const uint16_t* offsets = scratch.column + column;
-            const auto texelAt = [&](size_t pixel) { return plane[offsets[pixel]]; };
-            typename Chunk::Lanes fetched;
-            fetchLanes<P, Lane>(texelAt, depth, fetched, lanes);
-            auto texels = (Texels)fetched;
-            storeChunk<P>(texels, depth, out + column);
+            drawChunk([&](size_t pixel) { return plane[offsets[pixel]]; }, column);
         }
     }
 }
