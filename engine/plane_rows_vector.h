@@ -16,13 +16,17 @@
 // - in WebAssembly, whose loads take one address and no index, each texel's whole address (the
 //   plane's address plus the offset) is formed in a 32-bit lane, four at a time, and taken out of
 //   the vector register for its load: one operation a pixel where a read back and an addition
-//   would be two or three (plane_rows_wasm.h says what it gained).
+//   would be two or three (plane_rows_wasm.h says what it gained). On a row where the texture is
+//   magnified enough, a chunk's texels are taken from windows of the plane instead, a few loads
+//   and shuffles for the whole chunk (TakesTexelsFromWindows).
 #pragma once
 
 #include "engine/render_path.h"
 
 #if FLIGHT_VECTOR_ROW_KERNELS
 
+#include <algorithm>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -136,6 +140,65 @@ template <typename Chunk, typename Offsets, typename Addresses>
     Chunk::keepInRegisters(addresses[1]);
 }
 
+// A chunk type may also take a chunk's 16 texels from windows: four 16-byte rows of the plane,
+// one under the other, whose first texel is the chunk's least column of its least row (the
+// base). Where the texture is magnified (one texel drawn over several pixels) every texel of a
+// chunk lies in them, and four loads and byte shuffles take the place of 16 loads.
+// texelsFromWindows(windows, base, offsets, texels) fills texels and returns true when every
+// offset is in the windows, and returns false, touching nothing, when any is not.
+template <typename Chunk>
+concept TakesTexelsFromWindows = requires(const uint8_t* windows, uint16_t base,
+                                          const typename Chunk::Offsets (&offsets)[2],
+                                          typename Chunk::Texels& texels) {
+    { Chunk::texelsFromWindows(windows, base, offsets, texels) } -> std::same_as<bool>;
+};
+
+// Windows start at most 240 columns in, so that each lies within its row of the plane, and at
+// most 124 rows down, so that their four rows follow each other in memory within the plane.
+constexpr uint16_t windowLastColumn = 256 - 16;
+constexpr uint16_t windowBaseLimit = (128 - 3) * 256;
+
+// Whether the windows can hold every chunk of 16 pixels of this row: its points move at most a
+// texel a pixel across (15 steps span at most 15 columns) and 51/256 of a texel down (15 steps
+// span at most 765/256 of a texel: 4 rows). Only a chunk whose columns or rows wrap around the
+// plane then falls outside, and texelsFromWindows says so. (Two-row windows for the rows that
+// step at most 17/256 down made the module's code larger and its passes slower.)
+inline bool windowsHoldChunksOf(const RowWalk& walk) {
+    const auto across = static_cast<int16_t>(walk.stepU);
+    const auto down = static_cast<int16_t>(walk.stepV);
+    return across >= -256 && across <= 256 && down >= -51 && down <= 51;
+}
+
+// The base of each chunk of a row in turn: the point of the pixel with the least column and the
+// least row, the first or last pixel of the chunk by the signs of the steps.
+class WindowCorner {
+  public:
+    WindowCorner(const RowWalk& walk, size_t pixels)
+        : texU_(cornerOf(walk.texU, walk.stepU, pixels)),
+          texV_(cornerOf(walk.texV, walk.stepV, pixels)),
+          strideU_(static_cast<uint16_t>(walk.stepU * pixels)),
+          strideV_(static_cast<uint16_t>(walk.stepV * pixels)) {}
+
+    [[gnu::always_inline]] uint16_t next() {
+        const unsigned column = std::min<unsigned>(texU_ >> 8, windowLastColumn);
+        const auto base = static_cast<uint16_t>((texV_ & 0x7F00u) | column);
+        texU_ = static_cast<uint16_t>(texU_ + strideU_);
+        texV_ = static_cast<uint16_t>(texV_ + strideV_);
+        return base;
+    }
+
+  private:
+    static uint16_t cornerOf(uint16_t start, uint16_t step, size_t pixels) {
+        const bool backwards = static_cast<int16_t>(step) < 0;
+        return backwards ? static_cast<uint16_t>(start + step * (pixels - 1)) : start;
+    }
+
+    uint16_t texU_;
+    uint16_t texV_;
+    uint16_t strideU_;
+    uint16_t strideV_;
+};
+
 // A chunk's texels shaded and stored.
 template <SceneProfile P, typename Texels>
 [[gnu::always_inline]] inline void storeChunk(Texels& texels, int16_t depth, uint8_t* out) {
@@ -172,14 +235,14 @@ template <SceneProfile P, typename Chunk>
         using Addresses = typename Chunk::Addresses;
         constexpr size_t perAddresses = sizeof(Addresses) / sizeof(uint32_t);
         constexpr size_t perOffsets = PointLanes<Offsets>::lanes;
+        constexpr size_t groups = pixels / perOffsets;
         static_assert(pixels % perOffsets == 0);
-        for (size_t column = 0; column < screenWidth; column += pixels) {
-            Addresses addresses[pixels / perOffsets][perOffsets / perAddresses];
+        // The chunk at `column` from its texels' offsets, each texel taken out by its address.
+        const auto fetchChunk = [&](const Offsets(&offsets)[groups], size_t column) {
+            Addresses addresses[groups][perOffsets / perAddresses];
 #pragma GCC unroll 4
-            for (size_t group = 0; group < pixels / perOffsets; ++group) {
-                Offsets offsets;
-                points.next(offsets);
-                texelAddresses<Chunk>(plane, offsets, addresses[group]);
+            for (size_t group = 0; group < groups; ++group) {
+                texelAddresses<Chunk>(plane, offsets[group], addresses[group]);
             }
             const auto texelAt = [&](size_t pixel) {
                 const uint32_t address =
@@ -188,6 +251,36 @@ template <SceneProfile P, typename Chunk>
                 return *reinterpret_cast<const uint8_t*>(uintptr_t{address});
             };
             drawChunk(texelAt, column);
+        };
+        const auto nextOffsets = [&](Offsets(&offsets)[groups]) {
+#pragma GCC unroll 4
+            for (size_t group = 0; group < groups; ++group) {
+                points.next(offsets[group]);
+            }
+        };
+        if constexpr (HasShadeTexels<P> && TakesTexelsFromWindows<Chunk>) {
+            static_assert(pixels == 16 && groups == 2);
+            if (windowsHoldChunksOf(walk)) {
+                WindowCorner corner(walk, pixels);
+                for (size_t column = 0; column < screenWidth; column += pixels) {
+                    Offsets offsets[groups];
+                    nextOffsets(offsets);
+                    const uint16_t base = corner.next();
+                    Texels texels;
+                    if (base < windowBaseLimit &&
+                        Chunk::texelsFromWindows(plane + base, base, offsets, texels)) {
+                        storeChunk<P>(texels, depth, out + column);
+                    } else {
+                        fetchChunk(offsets, column);
+                    }
+                }
+                return;
+            }
+        }
+        for (size_t column = 0; column < screenWidth; column += pixels) {
+            Offsets offsets[groups];
+            nextOffsets(offsets);
+            fetchChunk(offsets, column);
         }
     } else {
         RowOffsets scratch;

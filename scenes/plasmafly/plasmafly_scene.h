@@ -31,6 +31,10 @@ struct PlasmaflyScene {
     }
 
     static uint8_t shadeTexel(uint8_t texel, int16_t) { return texel; }
+    // The same rule for a chunk of one row: every texel as it is. Stated, so that the row
+    // kernels may take a chunk's texels together (a chunk without it is shaded texel by texel).
+    template <typename Texels>
+    static void shadeTexels(Texels&, int16_t) {}
 
     static constexpr uint16_t startHeading = 150;
     static constexpr int16_t startHorizon = -50;

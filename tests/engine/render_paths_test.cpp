@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/plane_renderer.h"
@@ -17,6 +18,7 @@
 #include "engine/sine_table.h"
 #include "scenes/checkerfly/checkerfly_scene.h"
 #include "scenes/mazewalk/mazewalk_scene.h"
+#include "scenes/plasmafly/plasmafly_scene.h"
 #include "scenes/program_list.h"
 #include "tests/engine/drawing_profile.h"
 
@@ -183,8 +185,102 @@ TYPED_TEST(RenderPathsTest, EveryPathDrawsTheReferenceFrame) {
     }
 }
 
+#if FLIGHT_VECTOR_ROW_KERNELS
+// Rows drawn by each vector kernel against the pixel rule applied point by point, where a
+// kernel's chunks meet their edge cases: the steps at and just past the limits within which a
+// chunk may take its texels from windows of the plane, columns and rows wrapping around the
+// plane inside a chunk, windows starting at the last column and row they may, then rows at
+// random over the same range of steps.
+struct RowCase {
+    const char* what;
+    uint16_t texU;
+    uint16_t texV;
+    int16_t stepU;
+    int16_t stepV;
+};
+
+constexpr RowCase rowCases[] = {
+    {"the steps at the windows' limits", 0x1234, 0x2345, 256, 51},
+    {"the steps at the windows' limits, backwards", 0x1234, 0x2345, -256, -51},
+    {"a step across just past them", 0x1234, 0x2345, 257, 0},
+    {"a step down just past them", 0x1234, 0x2345, 0, 52},
+    {"no step: one texel", 0x1234, 0x2345, 0, 0},
+    {"columns wrapping", 0xF000, 0x2345, 200, 10},
+    {"columns wrapping backwards", 0x0800, 0x2345, -200, -10},
+    {"rows wrapping past the plane's last", 0x1234, 0x7E00, 30, 40},
+    {"rows wrapping backwards past the first", 0x1234, 0x0100, 30, -40},
+    {"windows from the last row they may start at", 0x1234, 0x7C00, 10, 12},
+    {"windows from the last column they may start at", 0xF000, 0x1000, 16, 0},
+    {"texV's unused high bit set", 0x1234, 0xFE00, 5, 40},
+};
+
+using RowKernel = void (*)(const RowWalk&, uint8_t*);
+
+template <SceneProfile P>
+std::vector<std::pair<const char*, RowKernel>> vectorRowKernels() {
+    std::vector<std::pair<const char*, RowKernel>> kernels;
+#if FLIGHT_X86_ROW_KERNELS
+    kernels.emplace_back("sse2", &drawRowSse2<P>);
+    if (renderPathRuns(RenderPath::avx2)) {
+        kernels.emplace_back("avx2", &drawRowAvx2<P>);
+    }
+#endif
+#if FLIGHT_WASM_ROW_KERNELS
+    kernels.emplace_back("simd128", &drawRowSimd128<P>);
+#endif
+    return kernels;
+}
+
+TYPED_TEST(RenderPathsTest, EveryKernelDrawsTheRuleAlongEdgeRows) {
+    using P = TypeParam;
+    std::vector<RowCase> rows(std::begin(rowCases), std::end(rowCases));
+    std::mt19937 random(20261226);
+    for (int extra = 0; extra < 2000; ++extra) {
+        rows.push_back({"a random row", static_cast<uint16_t>(random()),
+                        static_cast<uint16_t>(random()),
+                        static_cast<int16_t>(static_cast<int>(random() % 601) - 300),
+                        static_cast<int16_t>(static_cast<int>(random() % 141) - 70)});
+    }
+    const auto kernels = vectorRowKernels<P>();
+    ASSERT_FALSE(kernels.empty());
+    for (const RowCase& row : rows) {
+        for (const int16_t depth : {int16_t{37}, int16_t{-1200}}) {
+            const uint8_t* plane =
+                depth > 0 ? this->block->floorPlane() : this->block->ceilingPlane();
+            uint8_t expected[screenWidth];
+            uint16_t texU = row.texU;
+            uint16_t texV = row.texV;
+            for (uint8_t& pixel : expected) {
+                pixel = P::shadeTexel(plane[texelOffset(texU, texV)], depth);
+                texU = static_cast<uint16_t>(texU + row.stepU);
+                texV = static_cast<uint16_t>(texV + row.stepV);
+            }
+            const RowWalk walk{plane,
+                               row.texU,
+                               row.texV,
+                               static_cast<uint16_t>(row.stepU),
+                               static_cast<uint16_t>(row.stepV),
+                               depth};
+            for (const auto& [name, kernel] : kernels) {
+                uint8_t drawn[screenWidth];
+                for (int i = 0; i < screenWidth; ++i) {
+                    drawn[i] = static_cast<uint8_t>(~expected[i]);
+                }
+                kernel(walk, drawn);
+                for (int column = 0; column < screenWidth; ++column) {
+                    ASSERT_EQ(drawn[column], expected[column])
+                        << name << ", " << row.what << " (texU " << row.texU << ", texV "
+                        << row.texV << ", steps " << row.stepU << ", " << row.stepV << ", depth "
+                        << depth << "), column " << column;
+                }
+            }
+        }
+    }
+}
+#endif
+
 // The vector form of a scene's pixel rule against the rule itself, at every depth and texel, in
-// both chunk widths. plasmafly has none: its kernels shade pixel by pixel.
+// both chunk widths.
 template <typename P, typename Chunk>
 void expectVectorFormMatches(const char* width) {
     constexpr int lanes = static_cast<int>(sizeof(Chunk));
@@ -211,6 +307,11 @@ void expectVectorFormMatches(const char* width) {
 TEST(VectorShadeTest, CheckerflyEqualsTheRuleAtEveryDepthAndTexel) {
     expectVectorFormMatches<CheckerflyScene, TexelVector16>("16-byte");
     expectVectorFormMatches<CheckerflyScene, TexelVector32>("32-byte");
+}
+
+TEST(VectorShadeTest, PlasmaflyEqualsTheRuleAtEveryDepthAndTexel) {
+    expectVectorFormMatches<PlasmaflyScene, TexelVector16>("16-byte");
+    expectVectorFormMatches<PlasmaflyScene, TexelVector32>("32-byte");
 }
 
 TEST(VectorShadeTest, MazewalkEqualsTheRuleAtEveryDepthAndTexel) {
