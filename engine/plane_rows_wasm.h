@@ -6,8 +6,8 @@
 // rule. Against the scratch read back and each texel loaded straight into its byte lane
 // (v128.load8_lane, which chains every load of a chunk on the one before it), the addresses took
 // 7-12 % off the module's passes without the canvas in Chromium and 19-29 % in Firefox (byte-lane
-// loads from them were still about 10 % slower); the windows took another 8-12 % in Chromium and
-// 11-16 % in Firefox.
+// loads from them were still about 10 % slower); the windows took about 10 % more off in Chromium
+// and 11-15 % in Firefox.
 #pragma once
 
 #include "engine/render_path.h"
