@@ -30,13 +30,14 @@ macro(report file include why)
 endmacro()
 
 # The engine: its own files, the interface, standard headers (no folder, no extension) and the
-# compiler's intrinsics headers.
+# compiler's intrinsics headers (x86's *intrin.h, WebAssembly's wasm_simd128.h).
 file(GLOB_RECURSE engine_files ${ROOT}/engine/*.h ${ROOT}/engine/*.cpp)
 foreach(file IN LISTS engine_files)
     includes_of(${file} includes)
     foreach(include IN LISTS includes)
         if(include MATCHES "^\"(engine/[^\"]+|platform/platform\\.h)\"$"
-           OR include MATCHES "^<[a-z_]+>$" OR include MATCHES "^<[a-z0-9]*intrin\\.h>$")
+           OR include MATCHES "^<[a-z_]+>$" OR include MATCHES "^<[a-z0-9]*intrin\\.h>$"
+           OR include STREQUAL "<wasm_simd128.h>")
             continue()
         endif()
         report(${file} ${include} "the engine sees only itself and platform/platform.h")
