@@ -251,7 +251,7 @@ TYPED_TEST(RenderPathsTest, EveryKernelDrawsTheRuleAlongEdgeRows) {
             uint16_t texU = row.texU;
             uint16_t texV = row.texV;
             for (uint8_t& pixel : expected) {
-                pixel = P::shadeTexel(plane[texelOffset(texU, texV)], depth);
+                pixel = P::shadeTexel(texelAt(plane, texU, texV), depth);
                 texU = static_cast<uint16_t>(texU + row.stepU);
                 texV = static_cast<uint16_t>(texV + row.stepV);
             }
